@@ -11,7 +11,8 @@ if [[ ${2-} != inside ]]; then
 fi
 
 top=$(mktemp -d)
-trap 'umount -l "$top"; rmdir "$top"' EXIT
+server=
+trap 'stop; umount -l "$top"; rmdir "$top"' EXIT
 mount -t tmpfs none "$top"
 mkdir "$top"/{upper,work,root,packages}
 root=$top/root
@@ -41,7 +42,7 @@ changed() {
 
 # Starts what the unit starts, as its user, and asks it.
 serve_and_ask() {
-    local command server port
+    local command port said
     command=$(sed -n '/^ExecStart=/,/[^\\]$/{s/^ExecStart=//;s/\\$//;p}' \
         "$root/usr/lib/systemd/system/qbx-cimserver.service" | tr -d '\n')
     inside install -d -o qbx-cimserver /var/lib/qbx-cimserver
@@ -55,10 +56,17 @@ serve_and_ask() {
         sleep 0.1
     done
     [[ -n $port ]] || fail "the service is not ready: $(cat "$top/said")"
-    inside wbemcli -nl ein "http://admin:secret@127.0.0.1:$port/root/qbx:QBX_DriveCage" |
-        grep -q 'Tag="cage0"' || fail "the service does not name the cages"
-    kill "$server"
+    said=$(inside wbemcli -nl ein "http://admin:secret@127.0.0.1:$port/root/qbx:QBX_DriveCage" 2>&1) ||
+        true
+    [[ $said == *'Tag="cage0"'* ]] || fail "the service does not name the cages: $said"
+    stop
+}
+
+stop() {
+    [[ -n $server ]] || return 0
+    pkill -P "$server" || true  # chroot has become the server
     wait "$server" || true
+    server=
 }
 
 names=()
