@@ -286,7 +286,7 @@ class Actions(ServerTest):
         off = self.act("loop", "mag1-2", "off", "--loop", "A", "--yes")
         self.assertEqual(off, (0, "mag1-2 (1:2): off loop A"))
         status, line = self.act("loop", "1:2", "off", "--loop", "B")
-        self.assertIn("off loop B? Its drives are then on no loop that works. Nobody can be", line)
+        self.assertIn("off loop B? Its drives are then on no loop that works. There is no ", line)
         self.assertEqual(status, 1)
 
     def test_firmware_is_loaded(self):
@@ -304,7 +304,7 @@ class Actions(ServerTest):
              "card0-0 (0.A) is a card: --port N says which of its ports to light"),
         Case("magazine_with_port", 2, "locate 0:0 --port 0", "mag0-0 (0:0) is a magazine: it has no --port"),
         Case("port_that_is_not_there", 1, "locate 0.A --port 2",
-             "card0-0 (0.A): the array's library answers code 11; the log of the module says more"),
+             "card0-0 (0.A): the array's library returns code 11; the log of the module says more"),
         Case("what_the_array_cannot_do", 2, "locate 5.A --port 0",
              "this hardware or this version of the array cannot do that ("),
         Case("seconds_out_of_range", 2, "locate cage0 --seconds 65536",
@@ -312,13 +312,13 @@ class Actions(ServerTest):
         Case("unknown_element", 2, "locate cage9", "no cage or magazine or card cage9; the command tree lists them"),
         Case("unknown_cage", 2, "relocate cage9 x", "no cage cage9; there is cage0, cage1, "),
         Case("unanswered_question", 1, "loop mag0-0 off --loop A",
-             "Take mag0-0 (0:0) off loop A? Nobody can be asked here: say so by --yes"),
+             "Take mag0-0 (0:0) off loop A? There is no terminal to confirm on: give --yes"),
         Case("unanswered_question_of_upgrade", 1, "upgrade cage2 /f.json",
-             "Load /f.json into cage2 (firmware 6.12)? Nobody can be asked here: say so by --yes"),
+             "Load /f.json into cage2 (firmware 6.12)? There is no terminal to confirm on: give --yes"),
         Case("firmware_that_is_not_there", 1, "upgrade cage2 /none --yes",
-             "cage2: the array's library answers code 20; "),
+             "cage2: the array's library returns code 20; "),
         Case("firmware_for_other_cages", 1, f"upgrade cage3 {SAMPLE_FIRMWARE} --yes",
-             "cage3: the array's library answers code 23; "),
+             "cage3: the array's library returns code 23; "),
         Case("control_character", 2, "relocate cage0 a\1", "error: 'a\\x01': U+0001 cannot be sent"),
         Case("user_without_privilege", 2, "relocate cage3 x",
              "user viewer lacks the privilege qbx_drivecagedc1family.modifyinstance; grant it on", "viewer"),
@@ -353,10 +353,10 @@ class Errors(ServerTest):
     @cases(
         Case("unknown_host", "http://none.invalid", "http://none.invalid: unknown host; check the name"),
         Case("closed_port", "http://127.0.0.1:1",
-             "http://127.0.0.1:1: nobody listens there; check the port, and that the server runs"),
-        Case("web_server", "http://WEB", "http://WEB: answers HTTP 501 "),
+             "http://127.0.0.1:1: connection refused; check the port, and that the server runs"),
+        Case("web_server", "http://WEB", "http://WEB: responds with HTTP 501 "),
         Case("timeout", "http://SILENT --timeout 1",
-             "http://SILENT: has not answered in time; is it hung? --timeout SECONDS waits longer"),
+             "http://SILENT: no response in time; is it hung? --timeout SECONDS waits longer"),
         Case("unknown_certificate", "https://TLS",
              "https://TLS: certificate not trusted (self-signed certificate); name its authority"),
         Case("known_certificate_but_no_module", "https://TLS --ca CERT",
@@ -364,14 +364,14 @@ class Errors(ServerTest):
         Case("any_certificate_but_no_module", "https://TLS --no-verify",
              "https://TLS: the drive cage module is not installed there ("),
         Case("unknown_namespace", "http://admin:admin@CIM --namespace root/none",
-             "http://CIM: no namespace root/none there; --namespace NAME asks "),
+             "http://CIM: no namespace root/none there; --namespace NAME queries another"),
         Case("namespace_without_the_classes", "http://admin:admin@CIM --namespace root/interop",
              "http://CIM: the drive cage module is not installed there ("),
         Case("user_unknown_to_the_array", "http://stranger:stranger@CIM",
-             "http://CIM: the array does not let in user stranger; add the user on "),
+             "http://CIM: the array refuses user stranger; add the user on "),
         Case("wrong_password", "http://admin:hidden@CIM",
              "http://CIM: wrong password of admin; give USER:PASSWORD@ in the URL"),
-        Case("no_user", "http://CIM", "http://CIM: wants a user; give USER:PASSWORD@ in the URL"),
+        Case("no_user", "http://CIM", "http://CIM: requires a user; give USER:PASSWORD@ in the URL"),
         Case("no_password", "http://admin@CIM", "no password for admin: "),
         Case("url_with_path", "http://admin:hidden@CIM/root/qbx",
              "http://...@CIM/root/qbx is no server's URL; give http(s)://[USER[:PASSWORD]@]HOST["),
@@ -478,7 +478,7 @@ class OddTexts(ServerTest):
         boxes = page.read_text().count("<svg ") - 7  # without the drawings of the cages
         with page.open("a") as end:
             end.write(f"<script>{(HERE / 'seen.js').read_text()}</script>")
-        options = "--headless --no-sandbox --disable-gpu --window-size=1280,1000 --dump-dom".split()
+        options = ["--headless", "--no-sandbox", "--disable-gpu", "--window-size=1280,1000", "--dump-dom"]
         command = [browser, *options, f"--user-data-dir={page.parent}", page.as_uri()]
         done = subprocess.run(command, capture_output=True, text=True, timeout=1200)
         seen = json.loads(re.search("<title>(.*?)</title>", done.stdout)[1])
