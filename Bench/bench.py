@@ -1,8 +1,9 @@
-"""Measures the embedded server and the module, or servers anywhere: what `./qbx bench` calls."""
+"""Measures the embedded server and the module, or servers anywhere: what `./qbx bench` runs."""
 
 import argparse
 import contextlib
 import json
+import os
 import pathlib
 import re
 import subprocess
@@ -10,12 +11,13 @@ import sys
 import tempfile
 import time
 
-from Bench import load
 from qbx_support import arrays
 from qbx_support.server import ROOT, command, environment, password_file
 
+from Bench import load
+
 CALLGRIND = ("valgrind", "-q", "--tool=callgrind", "--instr-atstart=no")
-COUNTED = (load.LARGEST, "EnumerateInstances QBX_CageSensor", "EnumerateInstanceNames QBX_Magazine")
+COUNTED: tuple[str, ...] = (load.LARGEST, "EnumerateInstances QBX_CageSensor", "EnumerateInstanceNames QBX_Magazine")
 COUNTED += ("EnumerateInstances QBX_MagazineInDriveCage", "Associators of the system")
 COUNTED += ("GetInstance QBX_Magazine, middle", "GetInstance QBX_SystemPackage, static")
 
@@ -26,7 +28,8 @@ def array_file(records, shape):
     with tempfile.TemporaryDirectory(prefix="qbx-bench-") as folder:
         file = pathlib.Path(folder, "array.json")
         file.write_text(json.dumps(arrays.large(records, shape)))
-        time.sleep(3)  # a file that has just been written is read at every query
+        hour_ago = time.time() - 3600
+        os.utime(file, (hour_ago, hour_ago))  # a file of the last seconds is read at every query
         yield file
 
 
@@ -36,6 +39,7 @@ def embedded(build, file, schema, *prefix):
     line = [*prefix, *map(str, command(build, password_file(build, file.parent), 0, schema))]
     variables = environment(file, file.with_name("state.json"))
     with subprocess.Popen(line, stdout=subprocess.PIPE, text=True, env=variables) as process:
+        assert process.stdout
         ready = re.search(r"http://[^/]+", process.stdout.readline())
         if not ready:
             sys.exit("qbx bench: the server did not start")
@@ -51,7 +55,7 @@ def instructions(folder):
     for dump in map(pathlib.Path.read_text, folder.glob("out.*")):
         name = re.search(r"Trigger: (?:Client Request: |dump )(.*)", dump)
         if name:
-            found[name[1]] = int(re.search(r"^(?:totals|summary): (\d+)", dump, re.MULTILINE)[1])
+            found[name[1]] = int(re.findall(r"^(?:totals|summary): (\d+)", dump, re.MULTILINE)[0])
     return found
 
 
@@ -71,7 +75,7 @@ def counted(build, records, schema):
         control("-i", "on")
         for number, row in enumerate(COUNTED):
             control("-z")
-            connection.ask(requests[row])
+            connection.send(requests[row])
             control(f"--dump={number}")
         found = instructions(file.parent)
     return {row: found[str(number)] for number, row in enumerate(COUNTED)}
@@ -92,14 +96,14 @@ def module(build, records):
             if row == "model":
                 found[name] = {"module": count}
             else:
-                # One answer of a class that has no other objects counts as one.
+                # One response of a class that has no other objects counts as one.
                 found.setdefault(row, {})[side] = round(count / int(row.rpartition("/")[2]))
     return dict(sorted(found.items()))
 
 
 # Everything about the embedded server and the module, printed and returned.
 def everything(options):
-    found = {"load": {}, "instructions": {}, "module": {}}
+    found: dict[str, dict] = {"load": {}, "instructions": {}, "module": {}}
     for records, shape in (10, "m"), (options.records, "m"), (options.records, "c"):
         print(f"\n{records} records, shape {shape}")
         with array_file(records, shape) as file, contextlib.ExitStack() as servers:
@@ -143,14 +147,31 @@ def compare(earlier, found):
 
 
 def main():
-    parser = argparse.ArgumentParser(prog="qbx bench", description=__doc__)
-    parser.add_argument("--build", default=ROOT / "build/release")
-    parser.add_argument("--compare", nargs="+", metavar="URL", help="measure these instead")
-    parser.add_argument("--against", type=pathlib.Path, help="compare with these earlier results")
-    parser.add_argument("--records", type=int, default=1000, help="of the large arrays")
-    parser.add_argument("--quick", action="store_true", help="100 records, short measurements")
-    parser.add_argument("--rows", default="", help="only rows that this expression matches")
-    parser.add_argument("--schema", nargs="+", metavar="FILE", help="and include folders")
+    parser = argparse.ArgumentParser(
+        prog="./qbx bench",
+        description="Measures what requests cost: the embedded server (CPU time, wall time, memory, and instructions) "
+        "on arrays of 10 and of N records, and the module beside a lower bound (instructions). Prints tables, and "
+        "writes all to a file build/bench/*.json. Takes minutes, and wants a quiet machine.",
+    )
+    add = parser.add_argument
+    add("--quick", action="store_true", help="100 records and short measurements")
+    add("--records", metavar="N", type=int, default=1000, help="records of the large arrays (default 1000)")
+    add("--rows", metavar="REGEX", default="", help="only the requests whose name matches this expression")
+    add(
+        "--schema",
+        nargs="+",
+        metavar="FILE",
+        help="a server with this schema too: root/qbx=FILE, and folders of included files",
+    )
+    add(
+        "--compare",
+        nargs="+",
+        metavar="URL",
+        help="measure these servers instead, turn by turn; they must serve the same array: "
+        "http://USER:PASSWORD@HOST:PORT, admin and admin when left out",
+    )
+    add("--against", metavar="FILE", type=pathlib.Path, help="compare with an earlier file of build/bench")
+    add("--build", default=ROOT / "build/release", help=argparse.SUPPRESS)
     options = parser.parse_args()
     if options.quick:
         options.records = 100
@@ -161,7 +182,7 @@ def main():
         found = {"load": {"given": figures}}
     else:
         found = everything(options)
-    head = ["git", "-C", ROOT, "rev-parse", "--short", "HEAD"]
+    head = ["git", "-C", str(ROOT), "rev-parse", "--short", "HEAD"]
     commit = subprocess.run(head, capture_output=True, text=True, check=False).stdout.strip()
     date = time.strftime("%Y-%m-%d-%H%M%S")
     file = ROOT / "build" / "bench" / f"{date}-{commit}.json"

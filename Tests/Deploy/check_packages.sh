@@ -40,26 +40,26 @@ changed() {
     done
 }
 
-# Starts what the unit starts, as its user, and asks it.
-serve_and_ask() {
-    local command port said
+# Starts what the unit starts, as its user, and queries it.
+serve_and_query() {
+    local command port='' output
     command=$(sed -n '/^ExecStart=/,/[^\\]$/{s/^ExecStart=//;s/\\$//;p}' \
         "$root/usr/lib/systemd/system/qbx-cimserver.service" | tr -d '\n')
     inside install -d -o qbx-cimserver /var/lib/qbx-cimserver
-    : >"$top/said"
+    : >"$top/output"
     inside setpriv --reuid qbx-cimserver --regid qbx-cimserver --clear-groups --no-new-privs \
         env QBX_ARRAY_STATE=/var/lib/qbx-cimserver/state.json \
-        sh -c "exec ${command/\$OPTIONS/--port 0}" >"$top/said" 2>&1 &
+        sh -c "exec ${command/\$OPTIONS/--port 0}" >"$top/output" 2>&1 &
     server=$!
-    for _ in {1..100}; do
-        port=$(sed -n 's|^ready: http://[^:]*:\([0-9]*\)/.*|\1|p' "$top/said")
+    while kill -0 "$server" 2>/dev/null; do
+        port=$(sed -n 's|^ready: http://[^:]*:\([0-9]*\)/.*|\1|p' "$top/output")
         [[ -z $port ]] || break
         sleep 0.1
     done
-    [[ -n $port ]] || fail "the service is not ready: $(cat "$top/said")"
-    said=$(inside wbemcli -nl ein "http://admin:secret@127.0.0.1:$port/root/qbx:QBX_DriveCage" 2>&1) ||
+    [[ -n $port ]] || fail "the service is not ready: $(cat "$top/output")"
+    output=$(inside wbemcli -nl ein "http://admin:secret@127.0.0.1:$port/root/qbx:QBX_DriveCage" 2>&1) ||
         true
-    [[ $said == *'Tag="cage0"'* ]] || fail "the service does not name the cages: $said"
+    [[ $output == *'Tag="cage0"'* ]] || fail "the service does not name the cages: $output"
     stop
 }
 
@@ -85,14 +85,19 @@ rm -rf "${top:?}/packages"
 echo "install: ${names[*]}"
 inside sh -c 'dpkg -i /older/*.deb' >"$top/log" 2>&1 || fail "$(cat "$top/log")"
 echo "admin:$(echo secret | inside qbx-cimserver --hash-password)" >>"$root/etc/qbx-cimserver/users"
-serve_and_ask
+serve_and_query
 echo "upgrade"
 inside sh -c 'dpkg -i /newer/*.deb' >"$top/log" 2>&1 || fail "$(cat "$top/log")"
 inside grep -q ^admin: /etc/qbx-cimserver/users || fail "the upgrade loses the users"
-serve_and_ask
+serve_and_query
+for deb in "$1"/*.deb; do
+    version=$(dpkg-deb -f "$deb" Version) program=$(basename "$deb" | sed 's/_.*//;s/drivecage-//')
+    [[ $program != qbx-cimserver && $program != qbx-provider ]] ||
+        inside "$program" --version | grep -qx "$program $version" || fail "$program: not version $version"
+done
 if inside test -e /usr/sbin/qbx-provider; then
-    said=$(inside qbx-provider install 2>&1) && fail "qbx-provider installs without a server"
-    [[ $said == *"find the server"*"Nothing was changed."* ]] || fail "qbx-provider: $said"
+    output=$(inside qbx-provider install 2>&1) && fail "qbx-provider installs without a server"
+    [[ $output == *"find the server"*"Nothing was changed."* ]] || fail "qbx-provider: $output"
 fi
 echo "purge"
 inside dpkg --purge "${names[@]}" >"$top/log" 2>&1 || fail "$(cat "$top/log")"

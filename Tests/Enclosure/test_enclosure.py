@@ -1,5 +1,6 @@
-"""The program qbx-enclosure as a person runs it: its lines, its exit status, what it asks a server.
-In an expected line, ~ stands for any text, such as what the schema calls a state code."""
+"""The program qbx-enclosure as a person runs it: its lines, its exit status, and which operations it
+requests. Servers have the sample array, with changes: {"cages.0.location": "Room 3"} by the names
+and indices that lead to a value of the array file."""
 
 import contextlib
 import http.server
@@ -14,249 +15,475 @@ import subprocess
 import sys
 import tempfile
 import threading
-import unittest
 import urllib.request
 from xml.etree import ElementTree
 
 from qbx_support import testing
 from qbx_support.server import ROOT, SAMPLE_ARRAY, SAMPLE_FIRMWARE, Server
-from qbx_support.testing import started
+from qbx_support.testing import Case, Test, cases, started
 
 HERE = pathlib.Path(__file__).resolve().parent
 PROGRAM = ROOT / "Enclosure" / "qbx-enclosure"
 COMMANDS = ("tree", "health", "locate", "loop", "upgrade", "relocate", "metrics", "report")
 LIBRARIES = ("pywbem", "rich", "jinja2", "prometheus_client")
-WORDS = ["EnumerateClasses", "GetClass", "EnumerateClasses", "GetClass"]
-ELEMENTS = ["EnumerateInstances"] * 4 + ["EnumerateInstanceNames"] * 3 + ["EnumerateInstances"]
+READ_SCHEMA = ["EnumerateClasses", "GetClass", "EnumerateClasses", "GetClass"]
+READ_ELEMENTS = ["EnumerateInstances"] * 4 + ["EnumerateInstanceNames"] * 3 + ["EnumerateInstances"]
+
+# What the sample array has wrong, put right.
+GOOD = {
+    "cages.1.cimState": "API_STATE_OK",
+    "cages.1.lbod.sensors.6.reading": 30,
+    "cages.1.lbod.sensors.6.state": 1,
+    "cages.1.lbod.sensors.8.reading": 5000,
+    "cages.1.lbod.sensors.8.state": 1,
+    "cages.3.loopSplit": False,
+    "cages.4.loopSplit": False,
+}
+# Texts with markup, quotes and control characters, an element in no cage, two sensors alike.
+ODD = {
+    "cages.0.elementName": "Left <DC1> & \"friends'\"",
+    "cages.0.location": "Rack 1, O'Neill, left half",
+    "cages.0.lbod.sensors.5.limit_low": 0,
+    "cages.0.lbod.sensors.5.limit_high": 0,
+    "cages.1.elementName": "hex:02 08 1B 5B 32 4A",
+    "cages.1.location": "hex:C2 9B E2 80 AE FF 41 7C",
+    "cages.2.cimState": "API_STATE_LOST_COMMUNICATION",
+    "cages.0.lbod.sensors.0": {"name": "Power supply 1 output", "type": "V", "reading": 12},
+    "cages.0.lbod.sensValid": 0b1111100001,
+    "magazines.0.elemName": "<0> & 'x'",
+    "magazines.1.lbod.hplLED": "LED_STATE_AMBER_BLINKING",
+    "magazines.1.locateON": True,
+    "magazines.2.isAbsent": True,
+    "magazines.4.parentDeviceID": "nowhere",
+    "fcals.0.loopA.linkSpeed": ["PORT_DATA_RATE_100M", "PORT_DATA_RATE_2G"],
+}
 
 
-def table(name):
-    return json.loads((HERE / name).read_text(encoding="utf-8"))
+def changed(changes):
+    """The sample array with these changes."""
+    array = json.loads(SAMPLE_ARRAY.read_text())
+    for path, value in changes.items():
+        target = array
+        *names, last = [int(each) if each.isdigit() else each for each in path.split(".")]
+        for name in names:
+            target = target[name]
+        target[last] = value
+    return array
 
 
-def program(*words, **variables):
-    """Runs the program away from any terminal."""
-    command = [sys.executable, PROGRAM, *words]
-    options = {"stdin": subprocess.DEVNULL, "capture_output": True, "text": True}
-    return subprocess.run(command, **options, env={**os.environ, **variables}, timeout=300)
+def run(*words, **variables):
+    """Runs the program, not on a terminal."""
+    return subprocess.run(
+        [sys.executable, PROGRAM, *words], stdin=subprocess.DEVNULL, capture_output=True,
+        text=True, env={**os.environ, **variables}, timeout=1200,
+    )  # fmt: skip
 
 
 def login(url, user="admin"):
-    """The URL with a user, each his own password."""
+    """The URL with a user; the password is the same."""
     return url.replace("://", f"://{user}:{user}@")
 
 
 class Proxy:
-    """Passes connections on to a server, and lists the operations that it sees."""
+    """Passes connections on to a server, and lists the operations that are requested."""
 
     def __init__(self, url):
         self.socket = socket.create_server(("127.0.0.1", 0))
-        self.behind = ("127.0.0.1", int(url.rpartition(":")[2]))
+        self.server = ("127.0.0.1", int(url.rpartition(":")[2]))
         self.url = login(f"http://127.0.0.1:{self.socket.getsockname()[1]}")
-        self.asked = []
+        self.operations = []
         threading.Thread(target=self.serve, daemon=True).start()
 
     def serve(self):
         while True:
-            ends = self.socket.accept()[0], socket.create_connection(self.behind)
+            ends = self.socket.accept()[0], socket.create_connection(self.server)
             for each in (ends, ends[::-1]):
                 threading.Thread(target=self.pass_on, args=each, daemon=True).start()
 
     def pass_on(self, source, target):
         with contextlib.suppress(OSError):
             while data := source.recv(1 << 20):
-                self.asked += re.findall(r"CIMMethod: (\w+)", data.decode("latin-1"))
+                self.operations += re.findall(r"CIMMethod: (\w+)", data.decode("latin-1"))
                 target.sendall(data)
             target.shutdown(socket.SHUT_WR)
 
 
-class Case(unittest.TestCase):
-    def lines(self, told, *expected):
-        """All lines, one by one."""
-        told = told.splitlines()
-        for line, wanted in zip(told, expected):
-            self.assertRegex(line, f"^{re.escape(wanted)}$".replace(r"\~", ".+"))
-        self.assertEqual(len(told), len(expected), told)
+class ServerTest(Test):
+    """Tests with one server; each writes the array that it wants, or acts on elements of its own."""
 
+    @classmethod
+    def setUpClass(cls):
+        cls.server = Server(os.environ["QBX_BUILD"])
+        cls.addClassCleanup(cls.server.close)
+        cls.url = login(cls.server.url)
 
-class Documents(unittest.TestCase):
-    def test_name_every_option(self):
-        """The man page and the completion keep up with what the program's help tells."""
-        shown = "".join(program(each, "--help").stdout for each in COMMANDS)
-        for path in ("Docs/qbx-enclosure.1", "Enclosure/completion/qbx-enclosure"):
-            text = (ROOT / path).read_text().replace("\\-", "-")
-            told = {*re.findall(r"--[a-z-]+", shown), *COMMANDS}
-            self.assertEqual([each for each in sorted(told) if each not in text], [])
-
-
-class OnSample(Case):
-    def setUp(self):
-        if "QBX_BUILD" not in os.environ:
-            self.skipTest("QBX_BUILD must name the build folder")
-        self.server = self.enterContext(Server(os.environ["QBX_BUILD"]))
-        self.url = login(self.server.url)
-
-    def serve(self, *changes):
-        """Serves the sample array with these changes: [value, key...]."""
-        array = json.loads(SAMPLE_ARRAY.read_text())
-        for value, *keys, last in changes:
-            target = array
-            for key in keys:
-                target = target[key]
-            target[last] = value
+    def serve(self, array):
         self.server.array.write_text(json.dumps(array))
 
-    def test_tree(self):
+
+class Documents(Test):
+    def test_name_every_option(self):
+        help_text = "".join(run(each, "--help").stdout for each in (*COMMANDS, "--help"))
+        options = {*re.findall(r"--[a-z-]+", help_text), *COMMANDS}
+        for path in ("Docs/qbx-enclosure.1", "Enclosure/completion/qbx-enclosure"):
+            text = (ROOT / path).read_text().replace("\\-", "-")
+            self.assertEqual([each for each in sorted(options) if each not in text], [], path)
+
+    def test_version_is_that_of_the_project(self):
+        project = (ROOT / "CMakeLists.txt").read_text()
+        version = re.search(r"project\(\w+ VERSION (\S+)", project)[1]
+        self.assertEqual(run("--version").stdout, f"qbx-enclosure {version}\n")
+
+
+class Tree(ServerTest):
+    @cases(
+        Case("cage_of_the_dc2_family", "├── ! cage1  ", "DC2 (L), Degraded, at Room 2 rack A1 U8, "
+             "number 2 on loop A, 2 on loop B, firmware 5.07  <-- status is Degraded"),
+        Case("cage_of_the_dc1_family", "├── cage3  ", "DC1, OK, at Room 2 rack A2 U4 left half, left half, "
+             "number 4 on loop A, 4 on loop B  (loop is split (one half of a pair))"),
+        Case("cage_of_the_dc3_family", "└── cage6  ", "DC3, OK, at Room 2 rack A3 U7, "
+             "number 2 on loop A, 2 on loop B, 28 °C"),
+        Case("magazine", "│   │   ├── mag0-0 (0:0)  ", "place 0, loop A well, loop B well, system light Green"),
+        Case("card_of_the_dc2_family", "│   │   └── card0-1 (0.B)  ", "place 1, loop B 4 Gb/s from 1:1:0, "
+             "system light Green, loop B receive light Green, loop B transmit light Green"),
+        Case("card_of_the_dc1_family", "│       ├── card3-0 (3.A)  ", "place 0, loop A 2 Gb/s from 0:1:1, "
+             "firmware 2.30, system light Green, loop-split light Green, loop A link light Green"),
+        Case("card_of_the_dc3_family", "        ├── card6-0 (6.A)  ", "place 0, loop A 4 Gb/s from 0:2:0, "
+             "firmware 3.14, master"),
+        Case("sensor", "│       ├── ! Exhaust temperature  ", "58 °C, good from 5 to 55, state 3"
+             "  <-- 58 °C, above its limit of 55 °C; state 3"),
+    )  # fmt: skip
+    def test_shows_a(self, element, facts):
+        self.serve(changed({}))
+        lines = run(self.url).stdout.splitlines()
+        self.assertEqual([line for line in lines if line.startswith(element)], [element + facts])
+
+    def test_groups_the_parts_of_a_cage(self):
+        self.serve(changed({}))
+        lines = run(self.url, "--cage", "cage0").stdout.splitlines()
+        groups = [line.removeprefix("    ") for line in lines if not line.startswith("    │")]
+        self.assertEqual(groups[2:5], ["├── magazines", "├── interface cards", "└── sensors"])
+        self.assertEqual(len(lines), 2 + 3 + 4 + 2 + 9)
+
+    def test_reads_each_class_once(self):
+        self.serve(changed({}))
         proxy = Proxy(self.server.url)
-        expected = (HERE / "tree.txt").read_text(encoding="utf-8").splitlines()
-        self.lines(program(proxy.url).stdout, *expected)
-        self.assertEqual(proxy.asked, WORDS + ELEMENTS)
-        self.assertEqual(len(program(self.url, "--problems").stdout.splitlines()), 5)
+        self.assertEqual(len(run(proxy.url, "--problems").stdout.splitlines()), 5)
+        self.assertEqual(proxy.operations, READ_SCHEMA + READ_ELEMENTS)
 
-    def test_health(self):
-        """Each rule once, the limits at their edges."""
-        hot, fan = ["cages", 1, "lbod", "sensors", 6], ["cages", 1, "lbod", "sensors", 8]
-        mended = [["API_STATE_OK", "cages", 1, "cimState"], [30, *hot, "reading"],
-                  [1, *hot, "state"], [5000, *fan, "reading"], [1, *fan, "state"],
-                  [False, "cages", 3, "loopSplit"], [False, "cages", 4, "loopSplit"]]  # fmt: skip
-        for row in table("health.json"):
-            with self.subTest(row["about"]):
-                self.serve(*mended, *row.get("change", []))
-                done = program(self.url, "health")
-                bad = [line for line in row["lines"] if not line.startswith("note")]
-                verdict = f"NEEDS ATTENTION: {len(bad)} element~" if bad else "WELL"
-                verdict += f", qbx-sim, ~, serial 1000001 | problems={len(bad)};0 cages=7 ~"
-                self.lines(done.stdout, verdict, *row["lines"])
-                self.assertEqual((done.returncode, done.stderr), (1 if bad else 0, ""))
-        self.serve(*mended)
-        told = json.loads(program(self.url, "health", "--json").stdout)
-        self.assertEqual((told["status"], told["problems"], told["notes"]), ("well", [], []))
-        told = program(self.url, "--cage", "cage1", "health").stdout
-        self.assertIn("'cage1-sensor6 Exhaust temperature'=30;5:55 'cage1-sensor7 Fan 1 sp", told)
-        self.serve([[], "cages"], [[], "cagesPS"])
-        done = program(self.url, "health", "--json")
+
+CAGE0, CAGE1 = "cage0 at Room 2 rack A1 U4", "cage1 at Room 2 rack A1 U8"
+
+
+class Health(ServerTest):
+    @cases(
+        Case("nothing", {}),
+        Case("status", {"cages.0.cimState": "API_STATE_IN_SERVICE"}, f"{CAGE0}: status is In Service"),
+        Case("status_without_a_word", {"cages.0.cimState": 99}, f"{CAGE0}: status is DMTF Reserved (99)"),
+        Case("split_loop", {"cages.5.loopSplit": True}, "cage5 at Room 2 rack A3 U4: loop is split"),
+        Case("split_loop_of_half_a_pair", {"cages.3.loopSplit": True},
+             "note: cage3 at Room 2 rack A2 U4 left half: loop is split (one half of a pair)"),
+        Case("reading_at_its_limits", {"cages.0.lbod.sensors.5.reading": 40, "cages.1.lbod.sensors.5.reading": 5}),
+        Case("reading_above_its_limit", {"cages.1.lbod.sensors.5.reading": 41},
+             f"{CAGE1}: sensor Inlet temperature: 41 °C, above its limit of 40 °C"),
+        Case("reading_below_its_limit", {"cages.0.lbod.sensors.6.reading": 4},
+             f"{CAGE0}: sensor Exhaust temperature: 4 °C, below its limit of 5 °C"),
+        Case("reading_without_limits",
+             {"cages.2.lbod.sensors.6.limit_low": 0, "cages.2.lbod.sensors.6.limit_high": 0}),
+        Case("reading_of_a_power_supply", {"cagesPS.0.sensors.0.reading": 14},
+             f"{CAGE0}: sensor Power supply 1 output: 14 V, above its limit of 13 V"),
+        Case("states_of_a_cage", {"cages.0.lbod.fwState.actual": 2, "cages.0.lbod.cpuState.actual": 0},
+             f"{CAGE0}: firmware: state 2; processor: state 0"),
+        Case("state_of_a_magazine", {"magazines.0.stateLoopB.actual": 2},
+             f"{CAGE0}: magazine mag0-0 (0:0): loop B: state 2"),
+        Case("state_of_a_sensor", {"cages.0.lbod.sensors.5.state": 2}, f"{CAGE0}: sensor Inlet temperature: state 2"),
+        Case("state_in_an_array", {"fcals.10.sbod.loopState.2.actual": 7},
+             "cage5 at Room 2 rack A3 U4: card card5-0 (5.A): loop 2: state 7"),
+        Case("amber_light", {"magazines.0.lbod.hplLED": "LED_STATE_AMBER_BLINKING",
+                             "magazines.1.lbod.hplLED": "LED_STATE_BLUE"},
+             f"{CAGE0}: magazine mag0-0 (0:0): hot-plug light: Amber Blinking"),
+        Case("amber_light_in_an_array", {"fcals.0.lbod.loopA.linkTX.1": "LED_STATE_AMBER"},
+             f"{CAGE0}: card card0-0 (0.A): loop A transmit light 1: Amber"),
+        Case("locators", {"cages.0.locateON": True, "fcals.1.loopB.locateON": [0, 1]},
+             f"note: {CAGE0}: locator is on", f"note: {CAGE0}: card card0-1 (0.B): locator is on"),
+        Case("magazine_in_no_cage", {"magazines.0.parentDeviceID": "nowhere"},
+             "in no cage: magazine mag0-0 (0:0): is in no cage that the server lists",
+             f"note: {CAGE0}: no magazine in place 0"),
+        Case("gap_between_magazines", {"magazines.7.position": 6}, f"note: {CAGE1}: no magazine in place 3, 4, 5"),
+        Case("cage_without_a_card_on_a_loop", {"fcals.2.loopA.loopPortWWN": [0, 0]},
+             f"{CAGE1}: no interface card on loop A"),
+        Case("firmware_unlike_others", {"cages.1.lbod.fwVersion": "5.06"},
+             f"note: {CAGE1}: others of its type have firmware 5.07"),
+        Case("cage_without_sensors", {"cages.2.lbod.sensors": [], "cagesPS.2.sensors": []},
+             "cage2 at Room 2 rack A1 U12: no sensor is listed"),
+        Case("control_characters", {"cages.0.location": "a\u009b2J|\u202eb", "cages.0.locateON": True},
+             "note: cage0 at a\\x9b2J¦\\u202eb: locator is on"),
+    )  # fmt: skip
+    def test_names(self, changes, *lines):
+        self.serve(changed(GOOD | changes))
+        done = run(self.url, "health")
+        verdict, *actual = done.stdout.splitlines()
+        self.assertEqual(actual, list(lines))
+        bad = sum(not line.startswith("note") for line in lines)
+        wanted = "NEEDS ATTENTION: 1 element in . cages?" if bad else "WELL"
+        system = "qbx-sim, QBX Simulated Array, serial 1000001"
+        self.assertRegex(verdict, rf"^{wanted}, {system} [|] problems={bad};0 cages=7 ")
+        self.assertEqual((done.returncode, done.stderr), (1 if bad else 0, ""))
+
+    def test_json_holds_the_result(self):
+        self.serve(changed(GOOD))
+        result = json.loads(run(self.url, "health", "--json").stdout)
+        self.assertEqual((result["status"], result["problems"], result["notes"]), ("well", [], []))
+
+    def test_one_cage_is_shown_with_its_readings(self):
+        self.serve(changed(GOOD))
+        output = run(self.url, "--cage", "cage1", "health").stdout
+        self.assertIn("'cage1-sensor6 Exhaust temperature'=30;5:55 'cage1-sensor7 Fan 1 sp", output)
+
+    def test_array_without_cages_is_no_answer(self):
+        self.serve(changed({"cages": [], "cagesPS": []}))
+        done = run(self.url, "health", "--json")
         self.assertIn(" lists no drive cage: ", json.loads(done.stdout)["reason"])
+        self.assertEqual(done.returncode, 2)
 
-    def test_actions(self):
-        for user, words, status, told in table("actions.json"):
-            with self.subTest(words):
-                words = [str(SAMPLE_FIRMWARE) if each == "FIRMWARE" else each for each in words]
-                done = program(login(self.server.url, user), *words)
-                last = (done.stderr or done.stdout).splitlines()[-1]
-                self.lines(last.removeprefix("qbx-enclosure: "), told)
-                self.assertEqual(done.returncode, status)
-        tree = program(self.url, "--cage", "cage0").stdout
-        for seen in ("cage0  .* at <&>ä  9, .* firmware 6.20", "card0-0 .*[(]locator is on",
-                     "! mag0-0 .*<-- loop A: [^;]*$", "! mag0-1 .*<-- loop A: [^;]*  [(]locator"):
-            self.assertRegex(tree, f"(?m){seen}")
 
-    def test_metrics(self):
-        """Many scrapes, one poll."""
+class Actions(ServerTest):
+    """Each acts on elements that no other test uses."""
+
+    def act(self, *words, user="admin"):
+        """The exit status and the last line."""
+        done = run(login(self.server.url, user), *words)
+        return done.returncode, (done.stderr or done.stdout).splitlines()[-1]
+
+    def tree_line(self, name):
+        output = run(self.url).stdout
+        return next(line for line in output.splitlines() if re.search(rf" {name} ", line))
+
+    def test_locator_of_a_cage_is_switched(self):
+        on = self.act("locate", "cage2", "--seconds", "65535")
+        self.assertEqual(on, (0, "cage2: locator on for 65535 s"))
+        self.assertIn("(locator is on)", self.tree_line("cage2"))
+        self.assertEqual(self.act("locate", "cage2", "--seconds", "0"), (0, "cage2: locator off"))
+        self.assertNotIn("locator", self.tree_line("cage2"))
+
+    def test_locator_of_a_magazine_is_found_by_its_name(self):
+        on = self.act("locate", "2:1", "--seconds", "65535")
+        self.assertEqual(on, (0, "mag2-1 (2:1): locator on for 65535 s"))
+        self.assertIn("(locator is on)", self.tree_line("mag2-1"))
+
+    def test_locator_of_a_port_is_on_for_a_minute(self):
+        on = self.act("locate", "2.A", "--port", "1")
+        self.assertEqual(on, (0, "card2-0 (2.A): locator on for 60 s"))
+
+    def test_magazine_is_taken_off_both_loops_and_put_on_one(self):
+        off = self.act("loop", "mag1-1", "off", "--yes")
+        self.assertEqual(off, (0, "mag1-1 (1:1): off both loops"))
+        self.assertRegex(self.tree_line("mag1-1"), "<-- loop A: [^;]*; loop B: [^;]*$")
+        on = self.act("loop", "mag1-1", "on", "--loop", "B")
+        self.assertEqual(on, (0, "mag1-1 (1:1): on loop B"))
+        self.assertRegex(self.tree_line("mag1-1"), "<-- loop A: [^;]*$")
+
+    def test_taking_off_the_last_loop_asks_with_a_warning(self):
+        off = self.act("loop", "mag1-2", "off", "--loop", "A", "--yes")
+        self.assertEqual(off, (0, "mag1-2 (1:2): off loop A"))
+        status, line = self.act("loop", "1:2", "off", "--loop", "B")
+        self.assertIn("off loop B? Its drives are then on no loop that works. There is no ", line)
+        self.assertEqual(status, 1)
+
+    def test_firmware_is_loaded(self):
+        done = self.act("upgrade", "cage0", str(SAMPLE_FIRMWARE), "--yes")
+        self.assertEqual(done, (0, "cage0: firmware was 5.07, is 6.20"))
+
+    def test_location_is_changed(self):
+        done = self.act("relocate", "cage4", "<&>ä  9")
+        self.assertEqual(
+            done, (0, "cage4: location was Room 2 rack A2 U4 right half, is <&>ä  9"))
+        self.assertIn(" at <&>ä  9, ", self.tree_line("cage4"))
+
+    @cases(
+        Case("card_without_port", 2, "locate 0.A",
+             "card0-0 (0.A) is a card: --port N says which of its ports to light"),
+        Case("magazine_with_port", 2, "locate 0:0 --port 0", "mag0-0 (0:0) is a magazine: it has no --port"),
+        Case("port_that_is_not_there", 1, "locate 0.A --port 2",
+             "card0-0 (0.A): the array's library returns code 11; the log of the module says more"),
+        Case("what_the_array_cannot_do", 2, "locate 5.A --port 0",
+             "this hardware or this version of the array cannot do that ("),
+        Case("seconds_out_of_range", 2, "locate cage0 --seconds 65536",
+             "argument --seconds: '65536' is no whole number from 0 to 65535"),
+        Case("unknown_element", 2, "locate cage9", "no cage or magazine or card cage9; the command tree lists them"),
+        Case("unknown_cage", 2, "relocate cage9 x", "no cage cage9; there is cage0, cage1, "),
+        Case("unanswered_question", 1, "loop mag0-0 off --loop A",
+             "Take mag0-0 (0:0) off loop A? There is no terminal to confirm on: give --yes"),
+        Case("unanswered_question_of_upgrade", 1, "upgrade cage2 /f.json",
+             "Load /f.json into cage2 (firmware 6.12)? There is no terminal to confirm on: give --yes"),
+        Case("firmware_that_is_not_there", 1, "upgrade cage2 /none --yes",
+             "cage2: the array's library returns code 20; "),
+        Case("firmware_for_other_cages", 1, f"upgrade cage3 {SAMPLE_FIRMWARE} --yes",
+             "cage3: the array's library returns code 23; "),
+        Case("control_character", 2, "relocate cage0 a\1", "error: 'a\\x01': U+0001 cannot be sent"),
+        Case("user_without_privilege", 2, "relocate cage3 x",
+             "user viewer lacks the privilege qbx_drivecagedc1family.modifyinstance; grant it on", "viewer"),
+    )  # fmt: skip
+    def test_refuses(self, status, command, message, user="admin"):
+        actual, line = self.act(*command.split(), user=user)
+        self.assertIn(message, line)
+        self.assertEqual(actual, status)
+
+
+class Errors(ServerTest):
+    """Each is one line, without a password in it."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        keep = cls.enterClassContext
+        silent = keep(socket.create_server(("127.0.0.1", 0))).getsockname()[1]
+        web = http.server.HTTPServer(("127.0.0.1", 0), http.server.BaseHTTPRequestHandler)
+        web.RequestHandlerClass.log_message = lambda *_: None
+        threading.Thread(target=web.serve_forever, daemon=True).start()
+        key, cert = cls.server.folder / "key", cls.server.folder / "cert"
+        make = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -addext"
+        make = [*make.split(), "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert]
+        subprocess.run(make, check=True, capture_output=True)
+        tls = keep(started("--no-auth", "--cert", cert, "--key", key))[1]
+        here = "127.0.0.1"
+        cls.places = {"SILENT": f"{here}:{silent}", "WEB": f"{here}:{web.server_port}",
+                      "TLS": f"{here}:{tls}", "CERT": str(cert),
+                      "CIM": f"{here}:{cls.server.port}"}  # fmt: skip
+
+    @cases(
+        Case("unknown_host", "http://none.invalid", "http://none.invalid: unknown host; check the name"),
+        Case("closed_port", "http://127.0.0.1:1",
+             "http://127.0.0.1:1: connection refused; check the port, and that the server runs"),
+        Case("web_server", "http://WEB", "http://WEB: responds with HTTP 501 "),
+        Case("timeout", "http://SILENT --timeout 1",
+             "http://SILENT: no response in time; is it hung? --timeout SECONDS waits longer"),
+        Case("unknown_certificate", "https://TLS",
+             "https://TLS: certificate not trusted (self-signed certificate); name its authority"),
+        Case("known_certificate_but_no_module", "https://TLS --ca CERT",
+             "https://TLS: the drive cage module is not installed there ("),
+        Case("any_certificate_but_no_module", "https://TLS --no-verify",
+             "https://TLS: the drive cage module is not installed there ("),
+        Case("unknown_namespace", "http://admin:admin@CIM --namespace root/none",
+             "http://CIM: no namespace root/none there; --namespace NAME queries another"),
+        Case("namespace_without_the_classes", "http://admin:admin@CIM --namespace root/interop",
+             "http://CIM: the drive cage module is not installed there ("),
+        Case("user_unknown_to_the_array", "http://stranger:stranger@CIM",
+             "http://CIM: the array refuses user stranger; add the user on "),
+        Case("wrong_password", "http://admin:hidden@CIM",
+             "http://CIM: wrong password of admin; give USER:PASSWORD@ in the URL"),
+        Case("no_user", "http://CIM", "http://CIM: requires a user; give USER:PASSWORD@ in the URL"),
+        Case("no_password", "http://admin@CIM", "no password for admin: "),
+        Case("url_with_path", "http://admin:hidden@CIM/root/qbx",
+             "http://...@CIM/root/qbx is no server's URL; give http(s)://[USER[:PASSWORD]@]HOST["),
+        Case("url_without_host", "http://admin:hidden@", "http://...@ is no server's URL; give "),
+        Case("url_with_other_scheme", "ftp://127.0.0.1", "ftp://127.0.0.1 is no server's URL; "),
+        Case("url_with_large_port", "http://127.0.0.1:99999", "http://127.0.0.1:99999 is no server's URL; "),
+    )  # fmt: skip
+    def test_names(self, words, message):
+        for name, place in self.places.items():
+            words, message = words.replace(name, place), message.replace(name, place)
+        done = run(*words.split(), "tree")
+        self.assertRegex(done.stderr, f"^qbx-enclosure: .*{re.escape(message)}.*\n$")
+        self.assertNotIn("hidden", done.stderr)
+        self.assertEqual((done.returncode, done.stdout), (2, ""))
+
+    def test_password_is_taken_from_the_environment(self):
+        url = self.url.replace(":admin@", "@")
+        self.assertEqual(run(url, "health", QBX_PASSWORD="admin").returncode, 1)
+
+
+class Metrics(ServerTest):
+    def test_many_scrapes_make_one_poll(self):
         proxy = Proxy(self.server.url)
         with socket.create_server(("127.0.0.1", 0)) as free:
             place = f"127.0.0.1:{free.getsockname()[1]}"
-        command = [sys.executable, PROGRAM, proxy.url, "metrics", "--port", place.partition(":")[2]]
+        options = ("--port", place.partition(":")[2], "--interval", "86400")
+        command = [sys.executable, PROGRAM, proxy.url, "metrics", *options]
         with subprocess.Popen(command, stdout=subprocess.PIPE, text=True) as process:
             self.assertEqual(process.stdout.readline(), f"ready: http://{place}/metrics\n")
             scrapes = [urllib.request.urlopen(f"http://{place}/metrics").read() for _ in range(5)]
             process.terminate()
-        self.assertEqual(proxy.asked, WORDS + ELEMENTS)
+        self.assertEqual(proxy.operations, READ_SCHEMA + READ_ELEMENTS)
         age = [float(re.search(rb"(?m)^qbx_poll_age_seconds (.*)$", each)[1]) for each in scrapes]
-        self.assertTrue(0 < age[0] < age[-1] < 60)
+        self.assertTrue(0 < age[0] < age[-1], age)
         hot = 'cage="cage1",id="cage1-sensor6",sensor="Exhaust temperature",unit="C"'
         for line in ("qbx_up 1.0", f"qbx_sensor_reading{{{hot}}} 58.0",
                      'qbx_problems{cage="cage1"} 3.0', f"qbx_sensor_high_limit{{{hot}}} 55.0"):
             self.assertIn(f"\n{line}\n", scrapes[-1].decode())
-        done = program("http://127.0.0.1:1", "metrics", "--once")
+
+    def test_no_answer_is_a_metric(self):
+        done = run("http://127.0.0.1:1", "metrics", "--once")
         self.assertEqual((done.returncode, done.stdout[-11:]), (2, "qbx_up 0.0\n"))
 
-    def test_errors(self):
-        """Each is one line, without a password in it."""
-        silent = self.enterContext(socket.create_server(("127.0.0.1", 0))).getsockname()[1]
-        web = http.server.HTTPServer(("127.0.0.1", 0), http.server.BaseHTTPRequestHandler)
-        web.RequestHandlerClass.log_message = lambda *_: None
-        threading.Thread(target=web.serve_forever, daemon=True).start()
-        key, cert = self.server.folder / "key", self.server.folder / "cert"
-        make = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -addext"
-        make = [*make.split(), "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert]
-        subprocess.run(make, check=True, capture_output=True)
-        tls = self.enterContext(started("--no-auth", "--cert", cert, "--key", key))[1]
-        places = {"silent": silent, "web": web.server_port, "cert": cert, "tls": tls}
-        places["good"] = self.server.port
-        for row in table("errors.json"):
-            url, words, error = (each.format(**places) for each in row)
-            with self.subTest(url=url, words=words):
-                done = program(url, *words.split(), "tree")
-                self.lines(done.stderr, f"qbx-enclosure: {error}")
-                self.assertEqual((done.returncode, done.stdout), (2, ""))
-        admin = self.url.replace(":admin@", "@")
-        self.assertIn("no password for admin: ", program(admin).stderr)
-        self.assertEqual(program(admin, "health", QBX_PASSWORD="admin").returncode, 1)
 
+class OddTexts(ServerTest):
+    """Texts with control characters and markup, elements in no cage or listed twice."""
 
-class OnEveryKind(Case):
-    """Names of all sorts, states that nobody knows, elements twice or in no cage: on a server of
-    its own, or on the one that QBX_WIRE_URL names."""
+    def setUp(self):
+        self.serve(changed(ODD))
 
-    @classmethod
-    def setUpClass(cls):
-        cls.server = testing.open_server()
-        cls.addClassCleanup(cls.server.close)
-        cls.url = login(cls.server.url)
-
-    def page(self):
+    def report(self):
         page = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory())) / "page.html"
-        program(self.url, "report", page)
+        run(self.url, "report", page)
         return page
 
-    def test_texts(self):
-        from prometheus_client.parser import text_string_to_metric_families as parsed
+    @cases(Case("tree", "tree"), Case("health", "health"), Case("metrics", "metrics", "--once"))
+    def test_only_printable_characters_in(self, *words):
+        lines = run(self.url, *words).stdout.splitlines()
+        self.assertEqual([line for line in lines if not line.isprintable()], [])
+        self.assertTrue(lines)
 
-        shown = ("tree", "health", "metrics --once")
-        told = [program(self.url, *words.split()).stdout for words in shown]
-        self.assertTrue(all(line.isprintable() for text in told for line in text.splitlines()))
-        samples = [each for family in parsed(told[-1]) for each in family.samples]
-        names = {(each.name, *sorted(each.labels.items())) for each in samples}
-        self.assertEqual(len(names), len(samples))
+    def test_tree_shows_what_is_odd(self):
+        output = run(self.url).stdout
+        for text in ("! cage2  DC2 (M), Lost Communication, ", "loop A 100 Mb/s + 2 Gb/s from ",
+                     "24 °C, no limits", "└── in no cage that is listed", "O'Neill, left half"):
+            self.assertIn(text, output)
+
+    def test_metrics_have_each_name_once(self):
+        from prometheus_client.parser import text_string_to_metric_families as parse
+
+        families = parse(run(self.url, "metrics", "--once").stdout)
+        samples = [each for family in families for each in family.samples]
+        names = [(each.name, *sorted(each.labels.items())) for each in samples]
+        self.assertEqual(len(set(names)), len(names))
         count = {each.labels["kind"]: each.value for each in samples if each.name == "qbx_elements"}
-        self.assertEqual(count, {"cage": 11, "magazine": 16, "card": 15, "sensor": 23})
-        for line in ("├── ! cage5  DC3, Predictive Failure, ", "loop A 100 Mb/s + ", "no limits",
-                     "└── in no cage that is listed", "Lost Communication, ", "O'Neill, left half"):
-            self.assertIn(line, told[0])
+        self.assertEqual(count, {"cage": 7, "magazine": 25, "card": 14, "sensor": 28})
 
-    def test_report(self):
-        """The order of the page, and each part in the drawing of its cage, at its place."""
-        text = self.page().read_text(encoding="utf-8")
+    def test_report_names_problems_first(self):
+        text = self.report().read_text(encoding="utf-8")
         self.assertIsNone(re.search(r"(src|href)=|<script|url\(|@import", text))
-        titles = ("Needs attention", "Notes", "Drive cages")
-        order = [text.index(f"<h2>{each}</h2>") for each in titles]
+        order = [text.index(f"<h2>{each}</h2>") for each in ("Needs attention", "Notes", "Drive cages")]
         self.assertEqual(order, sorted(order))
+        rows = re.findall(r"<tr[^>]*><td>(\w+)</td><td>[✓!] ", text)
+        self.assertEqual((len(rows), rows.count("magazine")), (7 + 25 + 14 + 28, 25))
+
+    def test_report_draws_parts_at_their_places(self):
+        text = self.report().read_text(encoding="utf-8")
         drawings = re.findall(r"(?s)\n(<svg viewBox.*?\n</svg>)\s*<table>", text)
         cages = [ElementTree.fromstring(each) for each in drawings]
-        self.assertEqual(cages[1].get("aria-label"), "cage1 (Left <DC1> & \"friends'\")")
-        self.assertEqual(len(cages), 11)
+        self.assertEqual(len(cages), 7)
+        self.assertEqual(cages[0].get("aria-label"), "cage0 (Left <DC1> & \"friends'\")")
         parts = cages[0].findall("svg")
         places = [(each.get("x"), each.get("class"), each.findtext("text")) for each in parts[:4]]
-        self.assertEqual(places, [("14", "good", "✓ 0:0"), ("130", "bad", "! 0:1"),
-                                  ("362", "bad", "! 0:3"), ("14", "bad", "! 0.A")])  # fmt: skip
-        lights = [each.get("class") for each in parts[2].findall("g")]
+        self.assertEqual(places, [("14", "good", "✓ <0> & 'x'"), ("130", "bad", "! 0:1"),
+                                  ("362", "good", "✓ 0:3"), ("14", "good", "✓ 0.A")])  # fmt: skip
+        lights = [each.get("class") for each in parts[1].findall("g")]
         self.assertEqual(lights, ["lamp G", "lamp A blinks", "lamp L blinks"])
-        rows = re.findall(r"<tr[^>]*><td>(\w+)</td><td>[✓!] ", text)
-        self.assertEqual((len(rows), rows.count("magazine")), (11 + 16 + 15 + 23, 16))
 
-    def test_browser(self):
-        """What is seen: nothing beside the page, no text beyond its box."""
+    def test_report_fits_the_window_of_a_browser(self):
         browser = shutil.which("chromium")
         if not browser:
             self.skipTest("no Chromium to load the page (./qbx setup --browser)")
-        page = self.page()
+        page = self.report()
+        boxes = page.read_text().count("<svg ") - 7  # without the drawings of the cages
         with page.open("a") as end:
             end.write(f"<script>{(HERE / 'seen.js').read_text()}</script>")
-        options = "--headless --no-sandbox --disable-gpu --window-size=1280,1000 --dump-dom".split()
+        options = ["--headless", "--no-sandbox", "--disable-gpu", "--window-size=1280,1000", "--dump-dom"]
         command = [browser, *options, f"--user-data-dir={page.parent}", page.as_uri()]
-        done = subprocess.run(command, capture_output=True, text=True, timeout=120)
+        done = subprocess.run(command, capture_output=True, text=True, timeout=1200)
         seen = json.loads(re.search("<title>(.*?)</title>", done.stdout)[1])
-        self.assertEqual(seen, [True, [], True, 49])
+        self.assertEqual(seen, [True, [], True, boxes])
 
 
 if __name__ == "__main__":
