@@ -14,7 +14,7 @@ import time
 from qbx_support import arrays
 from qbx_support.server import ROOT, command, environment, password_file
 
-from Bench import load
+from Bench import load, tables
 
 CALLGRIND = ("valgrind", "-q", "--tool=callgrind", "--instr-atstart=no")
 COUNTED: tuple[str, ...] = (load.LARGEST, "EnumerateInstances QBX_CageSensor", "EnumerateInstanceNames QBX_Magazine")
@@ -171,11 +171,14 @@ def main():
         "http://USER:PASSWORD@HOST:PORT, admin and admin when left out",
     )
     add("--against", metavar="FILE", type=pathlib.Path, help="compare with an earlier file of build/bench")
+    add("--document", action="store_true", help="write the tables of instructions into Docs/Performance.md")
     add("--build", default=ROOT / "build/release", help=argparse.SUPPRESS)
     options = parser.parse_args()
     if options.quick:
         options.records = 100
     options.seconds, options.rounds = (0.05, 1) if options.quick else (0.2, 3)
+    if options.document and options.compare:
+        parser.error("--document wants the embedded server, not --compare")
     if options.compare:
         urls = {url: url for url in options.compare}
         figures = load.load(urls, options.rows, options.seconds, options.rounds)
@@ -187,7 +190,10 @@ def main():
     date = time.strftime("%Y-%m-%d-%H%M%S")
     file = ROOT / "build" / "bench" / f"{date}-{commit}.json"
     file.parent.mkdir(parents=True, exist_ok=True)
-    file.write_text(json.dumps({"date": date, "commit": commit, **found}, indent=1))
+    result = {"date": date, "commit": commit, **found}
+    file.write_text(json.dumps(result, indent=1))
+    if options.document:
+        tables.write(result)
     if options.against:
         compare(json.loads(options.against.read_text()), found)
     print(file)
