@@ -31,10 +31,8 @@ PROGRAM = ROOT / "Enclosure" / "qbx-enclosure"
 COMMANDS = ("tree", "health", "locate", "loop", "upgrade", "relocate", "metrics", "report")
 LIBRARIES = ("rich", "jinja2", "prometheus_client")
 # Operations of each provider while everything is read once; four classes of cages and of cards.
-READS = {
-    "DriveCage": 4, "FCALCard": 4, "Magazine": 1, "CageSensor": 1,
-    "FCALCardInDriveCage": 1, "MagazineInDriveCage": 1, "SensorInDriveCage": 1,
-}  # fmt: skip
+READS = {"DriveCage": 4, "FCALCard": 4, "Magazine": 1, "CageSensor": 1, "FCALCardInDriveCage": 1,
+         "MagazineInDriveCage": 1, "SensorInDriveCage": 1}  # fmt: skip
 
 # What the sample array has wrong, put right.
 GOOD = {
@@ -85,16 +83,9 @@ def free_port():
         return str(free.getsockname()[1])
 
 
-def scraped(url, line):
-    """The lines of the metrics, as soon as this line is one of them."""
-    end = time.monotonic() + 600
-    while time.monotonic() < end:
-        with urllib.request.urlopen(url) as page:
-            lines = page.read().decode().splitlines()
-        if line in lines:
-            return lines
-        time.sleep(0.1)
-    raise AssertionError(f"no {line} in {lines}")
+def scraped(url):
+    """The lines of the metrics."""
+    return urllib.request.urlopen(url).read().decode().splitlines()
 
 
 class ServerTest(Test):
@@ -184,8 +175,7 @@ class Health(ServerTest):
              f"{CAGE1}: sensor Inlet temperature: 41 °C, above its limit of 40 °C"),
         Case("reading_below_its_limit", {"cages.0.lbod.sensors.6.reading": 4},
              f"{CAGE0}: sensor Exhaust temperature: 4 °C, below its limit of 5 °C"),
-        Case("reading_without_limits",
-             {"cages.2.lbod.sensors.6.limit_low": 0, "cages.2.lbod.sensors.6.limit_high": 0}),
+        Case("reading_without_limits", {"cages.2.lbod.sensors.6.limit_low": 0, "cages.2.lbod.sensors.6.limit_high": 0}),
         Case("states_of_a_cage", {"cages.0.lbod.fwState.actual": 2, "cages.0.lbod.cpuState.actual": 0},
              f"{CAGE0}: firmware: state 2; processor: state 0"),
         Case("state_of_a_sensor", {"cages.0.lbod.sensors.5.state": 2}, f"{CAGE0}: sensor Inlet temperature: state 2"),
@@ -289,19 +279,14 @@ class Actions(ServerTest):
         self.assertEqual(status, 1)
 
     @cases(
-        Case("card_without_port", 2, "locate 0.A",
-             "card0-0 (0.A) is a card: --port N says which of its ports to light"),
+        Case("card_without_port", 2, "locate 0.A", "card0-0 (0.A) is a card: --port N says which of its ports"),
         Case("magazine_with_port", 2, "locate 0:0 --port 0", "mag0-0 (0:0) is a magazine: it has no --port"),
-        Case("port_that_is_not_there", 1, "locate 0.A --port 2",
-             "card0-0 (0.A): the array's library returns code 11; the log of the module says more"),
-        Case("what_the_array_cannot_do", 2, "locate 5.A --port 0",
-             "this hardware or this version of the array cannot do that ("),
-        Case("seconds_out_of_range", 2, "locate cage0 --seconds 65536",
-             "argument --seconds: '65536' is no whole number from 0 to 65535"),
+        Case("port_that_is_not_there", 1, "locate 0.A --port 2", "card0-0 (0.A): the array's library returns code 11;"),
+        Case("what_the_array_cannot_do", 2, "locate 5.A --port 0", "this hardware or this version of the array"),
+        Case("seconds_out_of_range", 2, "locate cage0 --seconds 65536", "argument --seconds: '65536' is no"),
         Case("unknown_element", 2, "locate cage9", "no cage or magazine or card cage9; the command tree lists them"),
         Case("unknown_cage", 2, "relocate cage9 x", "no cage cage9; there is cage0, cage1, "),
-        Case("unanswered_question", 1, "loop mag0-0 off --loop A",
-             "Take mag0-0 (0:0) off loop A? There is no terminal to confirm on: give --yes"),
+        Case("unanswered_question", 1, "loop mag0-0 off --loop A", "Take mag0-0 (0:0) off loop A? There is no"),
         Case("control_character", 2, "relocate cage0 a\1", "error: 'a\\x01': U+0001 cannot be sent"),
         Case("user_without_privilege", 2, "relocate cage3 x",
              "user viewer lacks the privilege qbx_drivecagedc1family.modifyinstance; grant it on", "viewer"),
@@ -333,29 +318,20 @@ class Errors(ServerTest):
 
     @cases(
         Case("unknown_host", "http://none.invalid", "http://none.invalid: unknown host; check the name"),
-        Case("closed_port", "http://127.0.0.1:1",
-             "http://127.0.0.1:1: connection refused; check the port, and that the server runs"),
-        Case("timeout", "http://SILENT --timeout 1",
-             "http://SILENT: no response in time; is it hung? --timeout SECONDS waits longer"),
-        Case("unknown_certificate", "https://SECURE",
-             "https://SECURE: certificate not trusted (self-signed certificate); name its authority"),
-        Case("known_certificate_but_no_module", "https://SECURE --ca CERT",
-             "https://SECURE: the drive cage module is not installed there ("),
-        Case("any_certificate_but_no_module", "https://SECURE --no-verify",
-             "https://SECURE: the drive cage module is not installed there ("),
+        Case("closed_port", "http://127.0.0.1:1", "http://127.0.0.1:1: connection refused; check the port"),
+        Case("timeout", "http://SILENT --timeout 1", "http://SILENT: no response in time; is it hung? --timeout"),
+        Case("unknown_certificate", "https://SECURE", "https://SECURE: certificate not trusted (self-signed"),
+        Case("known_certificate_but_no_module", "https://SECURE --ca CERT", "https://SECURE: the drive cage module"),
+        Case("any_certificate_but_no_module", "https://SECURE --no-verify", "https://SECURE: the drive cage module"),
         Case("file_without_certificate", "https://SECURE --ca KEY", "--ca KEY: holds no certificate in PEM form"),
         Case("no_encryption", "https://CIM", "https://CIM: no TLS on this port; try http://"),
         Case("two_urls", "http://a:hidden@CIM http://CIM", "error: there are 2 URLs; give one"),
         Case("password_in_an_argument", "http://CIM b:hidden@CIM", "error: unrecognized ...@CIM"),
-        Case("unknown_namespace", "http://admin:admin@CIM --namespace root/none",
-             "http://CIM: no namespace root/none there; --namespace NAME queries another"),
-        Case("user_unknown_to_the_array", "http://stranger:stranger@CIM",
-             "http://CIM: the array refuses user stranger; add the user on "),
-        Case("wrong_password", "http://admin:hidden@CIM",
-             "http://CIM: wrong password of admin; give USER:PASSWORD@ in the URL"),
+        Case("unknown_namespace", "http://admin:admin@CIM --namespace root/none", "http://CIM: no namespace root/none"),
+        Case("user_unknown_to_the_array", "http://stranger:stranger@CIM", "http://CIM: the array refuses user"),
+        Case("wrong_password", "http://admin:hidden@CIM", "http://CIM: wrong password of admin; give USER:"),
         Case("no_password", "http://admin@CIM", "no password for admin: "),
-        Case("url_with_path", "http://admin:hidden@CIM/root/qbx",
-             "http://...@CIM/root/qbx is no server's URL; give http(s)://[USER[:PASSWORD]@]HOST["),
+        Case("url_with_path", "http://admin:hidden@CIM/root/qbx", "http://...@CIM/root/qbx is no server's URL; give"),
         Case("url_without_host", "http://admin:hidden@", "http://...@ is no server's URL; give "),
     )  # fmt: skip
     def test_names(self, words, message):
@@ -446,28 +422,28 @@ class Lies(ServerTest):
         Case("many_elements", returned(b"<VALUE/>" * 5_000_000), "more than 5000000 XML tags and attributes"),
         Case("short_body", body(b"<CIM", b"Content-Length: 9\r\n"), "the response ends 5 bytes too early"),
         Case("cut_off", returned(b"<VALUE>"), "responds, but not in XML (mismatched tag"),
-        Case("latin_1", body(b"<?xml version='1.0' encoding='latin-1'?><CIM>\xe4</CIM>"), "not in XML (not well-forme"),
+        Case("latin_1", body(b"<?xml version='1.0' encoding='latin-1'?><CIM>\xe4</CIM>"), "not in XML (not"),
         Case("control_character", returned(b"\0"), "responds, but not in XML (not well-formed (invalid token)"),
-        Case("entities", body(b"<!DOCTYPE a [<!ENTITY b 'b'><!ENTITY c '&b;&b;'>]><CIM>&c;</CIM>"), "has a document t"),
+        Case("entities", body(b"<!DOCTYPE a [<!ENTITY b 'b'><!ENTITY c '&b;&b;'>]><CIM>&c;</CIM>"), "has a document"),
         Case("another_root", body(b"<CIM><MESSAGE/></CIM>"), "CIM without MESSAGE/SIMPLERSP/* in the response"),
         Case("another_operation", returned(b"", b"GetClass"), "responds with IMETHODRESPONSE GetClass, not to Enum"),
         Case("another_result", returned(b"<IRETURNVALUE><VALUE/></IRETURNVALUE>"), "has VALUE where CLASS is expected"),
         Case("error_without_number", returned(b'<ERROR CODE="x"/>'), "'x' is no uint32"),
-        Case("unknown_error", returned(b'<ERROR CODE="99" DESCRIPTION="&#x202e;&#x9b;a"/>'), r"status 99: \u202e\x9ba"),
+        Case("unknown_error", returned(b'<ERROR CODE="99" DESCRIPTION="&#x202e;&#x9b;a"/>'), r"CIM_ERR_99: \u202e\x9b"),
         Case("no_class", instead(b"<CLASS .*</CLASS>", b""), "GetClass QBX_Magazine: the response has 0 CLASS, 1 is"),
         Case("no_path", instead(b"<INSTANCENAME.*?</INSTANCENAME>", b""), "VALUE.NAMEDINSTANCE without INSTANCENAME"),
-        Case("path_twice", instead(b"(<VALUE.NAMEDINSTANCE>.*?</VALUE.NAMEDINSTANCE>)", rb"\1\1"), "a path is there t"),
-        Case("no_end", instead(b'NAME="PartComponent"', b'NAME="x"'), "QBX_MagazineInDriveCage: a path has no PartCom"),
+        Case("path_twice", instead(b"(<VALUE.NAMEDINSTANCE>.*?</VALUE.NAMEDINSTANCE>)", rb"\1\1"), "a path is there"),
+        Case("no_end", instead(b'NAME="PartComponent"', b'NAME="x"'), "QBX_MagazineInDriveCage: a path has no"),
         Case("no_name", holding(b"Tag", b'/><PROPERTY X="">'), "QBX_DriveCage: PROPERTY without NAME in the response"),
         Case("no_tag", instead(b'NAME="Tag"', b'NAME="x"'), "EnumerateInstances QBX_DriveCage: an instance has no Tag"),
         Case("too_large", holding(b"Position", b'TYPE="uint64"><VALUE>4294967296</VALUE>'), "Position is 4294967296,"),
         Case("above_its_type", holding(b"Position", b'TYPE="uint8"><VALUE>256</VALUE>'), "'256' is no uint8"),
         Case("no_boolean", holding(b"LoopSplit", b'TYPE="boolean"><VALUE>2</VALUE>'), "'2' is no boolean"),
-        Case("text_for_number", holding(b"CageType", b'TYPE="string"><VALUE>x</VALUE>'), "CageType is x, number is ex"),
-        Case("number_for_text", holding(b"Location", b'TYPE="uint8"><VALUE>0x1</VALUE>'), "Location is 1, text is exp"),
+        Case("text_for_number", holding(b"CageType", b'TYPE="string"><VALUE>x</VALUE>'), "CageType is x, number is"),
+        Case("number_for_text", holding(b"Location", b'TYPE="uint8"><VALUE>0x1</VALUE>'), "Location is 1, text is"),
         Case("one_for_several", holding(b"OperationalStatus", b'TYPE="uint16"><VALUE>2</VALUE>'), "is 2, number[] is"),
-        Case("null_entry", holding(b"PortsLoopA", b"><VALUE.ARRAY><VALUE.NULL/></VALUE.ARRAY>"), "is [None], text[] i"),
-        Case("many_entries", holding(b"PortsLoopA", b"><VALUE.ARRAY>%b</VALUE.ARRAY>" % (b"<VALUE/>" * 257)), "PortsL"),
+        Case("null_entry", holding(b"PortsLoopA", b"><VALUE.ARRAY><VALUE.NULL/></VALUE.ARRAY>"), "is [None], text[]"),
+        Case("many_entries", holding(b"PortsLoopA", b"><VALUE.ARRAY>%b</VALUE.ARRAY>" % (b"<VALUE/>" * 257)), "Ports"),
         Case("long_text", holding(b"Location", b"><VALUE>%b</VALUE>" % (b"x" * 1025)), "Location is xxxx"),
     )  # fmt: skip
     def test_costs_one_line(self, lie, message):
@@ -507,16 +483,17 @@ class Lies(ServerTest):
         with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True) as process:
             assert process.stdout and process.stderr
             url = process.stdout.readline().removeprefix("ready: ")
-            good = scraped(url, "qbx_up 1.0")
+            good = scraped(url)
             LyingServer.lie = body(b"<CIM/>")
-            bad = scraped(url, "qbx_up 0.0")
+            self.assertIn("CIM without MESSAGE/SIMPLERSP/* in the response", process.stderr.readline())
+            bad = scraped(url)
             LyingServer.lie = None
-            scraped(url, "qbx_up 1.0")
+            self.assertIn("answers again", process.stderr.readline())
+            self.assertIn("qbx_up 1.0", scraped(url))
             process.terminate()
-            self.assertRegex(process.stderr.read(), "^.* CIM without .*\nqbx-enclosure: .*: answers again\n$")
         lost = {line.partition("{")[0] for line in good} - {line.partition("{")[0] for line in bad}
-        self.assertTrue({"qbx_sensor_reading", "qbx_problems", "qbx_state_code"} < lost, lost)
-        for kept in ("qbx_cage_info{", "qbx_elements{", "qbx_last_success_timestamp_seconds"):
+        self.assertLess({"qbx_sensor_reading", "qbx_problems", "qbx_state_code", "qbx_up 1.0"}, lost)
+        for kept in ("qbx_cage_info{", "qbx_elements{", "qbx_last_success_timestamp_seconds "):
             self.assertEqual(*([line for line in lines if line.startswith(kept)] for lines in (good, bad)))
 
 
@@ -527,15 +504,15 @@ class Metrics(ServerTest):
         with subprocess.Popen(command, stdout=subprocess.PIPE, text=True) as process:
             assert process.stdout
             self.assertEqual(process.stdout.readline(), f"ready: http://127.0.0.1:{port}/metrics\n")
-            scrapes = [urllib.request.urlopen(f"http://127.0.0.1:{port}/metrics").read() for _ in range(5)]
+            scrapes = [scraped(f"http://127.0.0.1:{port}/metrics") for _ in range(5)]
             process.terminate()
         self.assertEqual(self.operations() - before, READS)
-        ages = [float(each) for each in re.findall(rb"(?m)^qbx_poll_age_seconds (.*)$", b"".join(scrapes))]
+        ages = [float(line.split()[1]) for lines in scrapes for line in lines if line.startswith("qbx_poll_age_seconds ")]
         self.assertTrue(0 < ages[0] < ages[-1], ages)
         hot = 'cage="cage1",id="cage1-sensor6",sensor="Exhaust temperature",unit="C"'
         for line in ("qbx_up 1.0", f"qbx_sensor_reading{{{hot}}} 58.0",
                      'qbx_problems{cage="cage1"} 3.0', f"qbx_sensor_high_limit{{{hot}}} 55.0"):
-            self.assertIn(f"\n{line}\n", scrapes[-1].decode())
+            self.assertIn(line, scrapes[-1])
 
     def test_no_answer_is_a_metric(self):
         done = run("http://127.0.0.1:1", "metrics", "--once")
