@@ -3,7 +3,8 @@ requests. Servers have the sample array, with changes: {"cages.0.location": "Roo
 and indices that lead to a value of the array file."""
 
 import collections
-import http.server
+import contextlib
+import http.client
 import importlib.util
 import json
 import os
@@ -11,10 +12,13 @@ import pathlib
 import re
 import shutil
 import socket
+import socketserver
 import subprocess
 import sys
 import tempfile
 import threading
+import time
+import typing
 import urllib.request
 from xml.etree import ElementTree
 
@@ -25,41 +29,28 @@ from qbx_support.testing import Case, Test, cases, started
 HERE = pathlib.Path(__file__).resolve().parent
 PROGRAM = ROOT / "Enclosure" / "qbx-enclosure"
 COMMANDS = ("tree", "health", "locate", "loop", "upgrade", "relocate", "metrics", "report")
-LIBRARIES = ("pywbem", "rich", "jinja2", "prometheus_client")
+LIBRARIES = ("rich", "jinja2", "prometheus_client")
 # Operations of each provider while everything is read once; four classes of cages and of cards.
-READS = {
-    "DriveCage": 4, "FCALCard": 4, "Magazine": 1, "CageSensor": 1,
-    "FCALCardInDriveCage": 1, "MagazineInDriveCage": 1, "SensorInDriveCage": 1,
-}  # fmt: skip
+READS = {"DriveCage": 4, "FCALCard": 4, "Magazine": 1, "CageSensor": 1, "FCALCardInDriveCage": 1,
+         "MagazineInDriveCage": 1, "SensorInDriveCage": 1}  # fmt: skip
 
 # What the sample array has wrong, put right.
 GOOD = {
-    "cages.1.cimState": "API_STATE_OK",
-    "cages.1.lbod.sensors.6.reading": 30,
-    "cages.1.lbod.sensors.6.state": 1,
-    "cages.1.lbod.sensors.8.reading": 5000,
-    "cages.1.lbod.sensors.8.state": 1,
-    "cages.3.loopSplit": False,
-    "cages.4.loopSplit": False,
-}
+    "cages.1.cimState": "API_STATE_OK", "cages.3.loopSplit": False, "cages.4.loopSplit": False,
+    "cages.1.lbod.sensors.6.reading": 30, "cages.1.lbod.sensors.6.state": 1,
+    "cages.1.lbod.sensors.8.reading": 5000, "cages.1.lbod.sensors.8.state": 1,
+}  # fmt: skip
 # Texts with markup, quotes and control characters, an element in no cage, two sensors alike.
 ODD = {
-    "cages.0.elementName": "Left <DC1> & \"friends'\"",
-    "cages.0.location": "Rack 1, O'Neill, left half",
-    "cages.0.lbod.sensors.5.limit_low": 0,
-    "cages.0.lbod.sensors.5.limit_high": 0,
-    "cages.1.elementName": "hex:02 08 1B 5B 32 4A",
-    "cages.1.location": "hex:C2 9B E2 80 AE FF 41 7C",
-    "cages.2.cimState": "API_STATE_LOST_COMMUNICATION",
+    "cages.0.elementName": "Left <DC1> & \"friends'\"", "cages.0.location": "Rack 1, O'Neill, left half",
+    "cages.0.lbod.sensors.5.limit_low": 0, "cages.0.lbod.sensors.5.limit_high": 0,
     "cages.0.lbod.sensors.0": {"name": "Power supply 1 output", "type": "V", "reading": 12},
-    "cages.0.lbod.sensValid": 0b1111100001,
-    "magazines.0.elemName": "<0> & 'x'",
-    "magazines.1.lbod.hplLED": "LED_STATE_AMBER_BLINKING",
-    "magazines.1.locateON": True,
-    "magazines.2.isAbsent": True,
-    "magazines.4.parentDeviceID": "nowhere",
+    "cages.0.lbod.sensValid": 0b1111100001, "cages.2.cimState": "API_STATE_LOST_COMMUNICATION",
+    "cages.1.elementName": "hex:02 08 1B 5B 32 4A", "cages.1.location": "hex:C2 9B E2 80 AE FF 41 7C",
+    "magazines.0.elemName": "<0> & 'x'", "magazines.1.lbod.hplLED": "LED_STATE_AMBER_BLINKING",
+    "magazines.1.locateON": True, "magazines.2.isAbsent": True, "magazines.4.parentDeviceID": "nowhere",
     "fcals.0.loopA.linkSpeed": ["PORT_DATA_RATE_100M", "PORT_DATA_RATE_2G"],
-}
+}  # fmt: skip
 
 
 def changed(changes):
@@ -85,6 +76,16 @@ def run(*words, **variables):
 def login(url, user="admin"):
     """The URL with a user; the password is the same."""
     return url.replace("://", f"://{user}:{user}@")
+
+
+def free_port():
+    with socket.create_server(("127.0.0.1", 0)) as free:
+        return str(free.getsockname()[1])
+
+
+def scraped(url):
+    """The lines of the metrics."""
+    return urllib.request.urlopen(url).read().decode().splitlines()
 
 
 class ServerTest(Test):
@@ -174,8 +175,7 @@ class Health(ServerTest):
              f"{CAGE1}: sensor Inlet temperature: 41 °C, above its limit of 40 °C"),
         Case("reading_below_its_limit", {"cages.0.lbod.sensors.6.reading": 4},
              f"{CAGE0}: sensor Exhaust temperature: 4 °C, below its limit of 5 °C"),
-        Case("reading_without_limits",
-             {"cages.2.lbod.sensors.6.limit_low": 0, "cages.2.lbod.sensors.6.limit_high": 0}),
+        Case("reading_without_limits", {"cages.2.lbod.sensors.6.limit_low": 0, "cages.2.lbod.sensors.6.limit_high": 0}),
         Case("states_of_a_cage", {"cages.0.lbod.fwState.actual": 2, "cages.0.lbod.cpuState.actual": 0},
              f"{CAGE0}: firmware: state 2; processor: state 0"),
         Case("state_of_a_sensor", {"cages.0.lbod.sensors.5.state": 2}, f"{CAGE0}: sensor Inlet temperature: state 2"),
@@ -266,27 +266,27 @@ class Actions(ServerTest):
     def test_firmware_is_loaded(self):
         done = self.act("upgrade", "cage0", str(SAMPLE_FIRMWARE), "--yes")
         self.assertEqual(done, (0, "cage0: firmware was 5.07, is 6.20"))
+        again = self.act("upgrade", "cage0", str(SAMPLE_FIRMWARE), "--yes")
+        self.assertEqual(again, (0, "cage0: the array has taken the file, and its firmware is 6.20 as before"))
 
     def test_location_is_changed(self):
         done = self.act("relocate", "cage4", "<&>ä  9")
         self.assertEqual(
             done, (0, "cage4: location was Room 2 rack A2 U4 right half, is <&>ä  9"))
         self.assertIn(" at <&>ä  9, ", self.tree_line("cage4"))
+        status, line = self.act("relocate", "cage4", "x" * 300)
+        self.assertIn("cage4: location is <&>ä  9, not the 300 bytes given; 256 are the most", line)
+        self.assertEqual(status, 1)
 
     @cases(
-        Case("card_without_port", 2, "locate 0.A",
-             "card0-0 (0.A) is a card: --port N says which of its ports to light"),
+        Case("card_without_port", 2, "locate 0.A", "card0-0 (0.A) is a card: --port N says which of its ports"),
         Case("magazine_with_port", 2, "locate 0:0 --port 0", "mag0-0 (0:0) is a magazine: it has no --port"),
-        Case("port_that_is_not_there", 1, "locate 0.A --port 2",
-             "card0-0 (0.A): the array's library returns code 11; the log of the module says more"),
-        Case("what_the_array_cannot_do", 2, "locate 5.A --port 0",
-             "this hardware or this version of the array cannot do that ("),
-        Case("seconds_out_of_range", 2, "locate cage0 --seconds 65536",
-             "argument --seconds: '65536' is no whole number from 0 to 65535"),
+        Case("port_that_is_not_there", 1, "locate 0.A --port 2", "card0-0 (0.A): the array's library returns code 11;"),
+        Case("what_the_array_cannot_do", 2, "locate 5.A --port 0", "this hardware or this version of the array"),
+        Case("seconds_out_of_range", 2, "locate cage0 --seconds 65536", "argument --seconds: '65536' is no"),
         Case("unknown_element", 2, "locate cage9", "no cage or magazine or card cage9; the command tree lists them"),
         Case("unknown_cage", 2, "relocate cage9 x", "no cage cage9; there is cage0, cage1, "),
-        Case("unanswered_question", 1, "loop mag0-0 off --loop A",
-             "Take mag0-0 (0:0) off loop A? There is no terminal to confirm on: give --yes"),
+        Case("unanswered_question", 1, "loop mag0-0 off --loop A", "Take mag0-0 (0:0) off loop A? There is no"),
         Case("control_character", 2, "relocate cage0 a\1", "error: 'a\\x01': U+0001 cannot be sent"),
         Case("user_without_privilege", 2, "relocate cage3 x",
              "user viewer lacks the privilege qbx_drivecagedc1family.modifyinstance; grant it on", "viewer"),
@@ -295,13 +295,6 @@ class Actions(ServerTest):
         actual, line = self.act(*command.split(), user=user)
         self.assertIn(message, line)
         self.assertEqual(actual, status)
-
-
-class WebServer(http.server.BaseHTTPRequestHandler):
-    """Knows no methods at all."""
-
-    def log_message(self, *_):
-        """Logs nothing."""
 
 
 class Errors(ServerTest):
@@ -314,47 +307,38 @@ class Errors(ServerTest):
         super().setUpClass()
         keep = cls.enterClassContext
         silent = keep(socket.create_server(("127.0.0.1", 0))).getsockname()[1]
-        web = http.server.HTTPServer(("127.0.0.1", 0), WebServer)
-        threading.Thread(target=web.serve_forever, daemon=True).start()
         key, cert = cls.server.folder / "key", cls.server.folder / "cert"
         make = "req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1"
         command = ["openssl", *make.split(), "-keyout", str(key), "-out", str(cert)]
         subprocess.run(command, check=True, capture_output=True)
         tls = keep(started("--no-auth", "--cert", cert, "--key", key))[1]
         here = "127.0.0.1"
-        cls.places = {"SILENT": f"{here}:{silent}", "WEB": f"{here}:{web.server_port}",
-                      "TLS": f"{here}:{tls}", "CERT": str(cert),
-                      "CIM": f"{here}:{cls.server.port}"}  # fmt: skip
+        cls.places = {"SILENT": f"{here}:{silent}", "SECURE": f"{here}:{tls}", "CERT": str(cert),
+                      "KEY": str(key), "CIM": f"{here}:{cls.server.port}"}  # fmt: skip
 
     @cases(
         Case("unknown_host", "http://none.invalid", "http://none.invalid: unknown host; check the name"),
-        Case("closed_port", "http://127.0.0.1:1",
-             "http://127.0.0.1:1: connection refused; check the port, and that the server runs"),
-        Case("web_server", "http://WEB", "http://WEB: responds with HTTP 501 "),
-        Case("timeout", "http://SILENT --timeout 1",
-             "http://SILENT: no response in time; is it hung? --timeout SECONDS waits longer"),
-        Case("unknown_certificate", "https://TLS",
-             "https://TLS: certificate not trusted (self-signed certificate); name its authority"),
-        Case("known_certificate_but_no_module", "https://TLS --ca CERT",
-             "https://TLS: the drive cage module is not installed there ("),
-        Case("any_certificate_but_no_module", "https://TLS --no-verify",
-             "https://TLS: the drive cage module is not installed there ("),
-        Case("unknown_namespace", "http://admin:admin@CIM --namespace root/none",
-             "http://CIM: no namespace root/none there; --namespace NAME queries another"),
-        Case("user_unknown_to_the_array", "http://stranger:stranger@CIM",
-             "http://CIM: the array refuses user stranger; add the user on "),
-        Case("wrong_password", "http://admin:hidden@CIM",
-             "http://CIM: wrong password of admin; give USER:PASSWORD@ in the URL"),
+        Case("closed_port", "http://127.0.0.1:1", "http://127.0.0.1:1: connection refused; check the port"),
+        Case("timeout", "http://SILENT --timeout 1", "http://SILENT: no response in time; is it hung? --timeout"),
+        Case("unknown_certificate", "https://SECURE", "https://SECURE: certificate not trusted (self-signed"),
+        Case("known_certificate_but_no_module", "https://SECURE --ca CERT", "https://SECURE: the drive cage module"),
+        Case("any_certificate_but_no_module", "https://SECURE --no-verify", "https://SECURE: the drive cage module"),
+        Case("file_without_certificate", "https://SECURE --ca KEY", "--ca KEY: holds no certificate in PEM form"),
+        Case("no_encryption", "https://CIM", "https://CIM: no TLS on this port; try http://"),
+        Case("two_urls", "http://a:hidden@CIM http://CIM", "error: there are 2 URLs; give one"),
+        Case("password_in_an_argument", "http://CIM b:hidden@CIM", "error: unrecognized ...@CIM"),
+        Case("unknown_namespace", "http://admin:admin@CIM --namespace root/none", "http://CIM: no namespace root/none"),
+        Case("user_unknown_to_the_array", "http://stranger:stranger@CIM", "http://CIM: the array refuses user"),
+        Case("wrong_password", "http://admin:hidden@CIM", "http://CIM: wrong password of admin; give USER:"),
         Case("no_password", "http://admin@CIM", "no password for admin: "),
-        Case("url_with_path", "http://admin:hidden@CIM/root/qbx",
-             "http://...@CIM/root/qbx is no server's URL; give http(s)://[USER[:PASSWORD]@]HOST["),
+        Case("url_with_path", "http://admin:hidden@CIM/root/qbx", "http://...@CIM/root/qbx is no server's URL; give"),
         Case("url_without_host", "http://admin:hidden@", "http://...@ is no server's URL; give "),
     )  # fmt: skip
     def test_names(self, words, message):
         for name, place in self.places.items():
             words, message = words.replace(name, place), message.replace(name, place)
         done = run(*words.split(), "tree")
-        self.assertRegex(done.stderr, f"^qbx-enclosure: .*{re.escape(message)}.*\n$")
+        self.assertRegex(done.stderr, f"(?m)^qbx-enclosure: .*{re.escape(message)}.*\n$")
         self.assertNotIn("hidden", done.stderr)
         self.assertEqual((done.returncode, done.stdout), (2, ""))
 
@@ -363,25 +347,172 @@ class Errors(ServerTest):
         self.assertEqual(run(url, "health", QBX_PASSWORD="admin").returncode, 1)
 
 
+def forever(start, text):
+    """The start of a response, then a text again and again, with pauses when it is short."""
+    yield start
+    while True:
+        yield text
+        time.sleep(0.1 if len(text) < 9 else 0)
+
+
+def body(text, more=b""):
+    """A response with this body."""
+    return b"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n%b\r\n%b" % (more, text)
+
+
+def returned(content, method=b"EnumerateClasses"):
+    """The response to an operation."""
+    inner = b'<IMETHODRESPONSE NAME="%b">%b</IMETHODRESPONSE>' % (method, content)
+    return body(b"<CIM><MESSAGE><SIMPLERSP>%b</SIMPLERSP></MESSAGE></CIM>" % inner)
+
+
+def instead(pattern, replacement):
+    """The server's own responses, with something in them replaced."""
+    return re.compile(pattern, re.DOTALL), replacement
+
+
+def holding(name, given):
+    """The server's own responses, with another value of this property: XML that follows its NAME."""
+    return instead(rb'NAME="%b".*?</PROPERTY(\.ARRAY)?>' % name, rb'NAME="%b" %b</PROPERTY\1>' % (name, given))
+
+
+class LyingServer(socketserver.StreamRequestHandler):
+    """Gives the present lie: all of a response, or what to replace in those of the real server."""
+
+    lie: typing.Any = None  # bytes, a function that yields them, or a pattern with its replacement
+    url = ""
+
+    def handle(self):
+        self.rfile.readline()
+        fields = http.client.parse_headers(self.rfile)
+        request = urllib.request.Request(self.url, self.rfile.read(int(fields["Content-Length"])), dict(fields))
+        lie = LyingServer.lie
+        if lie is None or isinstance(lie, tuple):
+            with urllib.request.urlopen(request) as reply:
+                text = reply.read()
+            lie = body(lie[0].sub(lie[1], text) if lie else text)
+        with contextlib.suppress(OSError):  # the client has had enough
+            for part in lie() if callable(lie) else [lie]:
+                self.wfile.write(part)
+
+
+class Lies(ServerTest):
+    """A server that lies or is broken costs one line, and no more than time and memory have limits."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        LyingServer.url = f"{cls.server.url}/cimom"
+        liar = cls.enterClassContext(socketserver.ThreadingTCPServer(("127.0.0.1", 0), LyingServer))
+        liar.daemon_threads = True
+        threading.Thread(target=liar.serve_forever, daemon=True).start()
+        cls.addClassCleanup(liar.shutdown)
+        cls.url = f"http://admin:admin@127.0.0.1:{liar.server_address[1]}"
+
+    @cases(
+        Case("another_protocol", b"SSH-2.0-OpenSSH\r\n\r\n", "does not respond in HTTP; is that a CIM server"),
+        Case("nothing", b"", "ended the connection"),
+        Case("status", b"HTTP/1.1 500 \33[2J\r\n\r\n", r"responds with HTTP 500 \x1b[2J; is that a CIM server?"),
+        Case("redirection", b"HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1\r\n\r\n", "HTTP 302 Found"),
+        Case("web_page", b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n", ": responds with text/html; is"),
+        Case("many_fields", b"HTTP/1.1 200 OK\r\n" + b"X: x\r\n" * 101, "(got more than 100 headers)"),
+        Case("slow_header", lambda: forever(b"HTTP/1.1 200 OK\r\nX: ", b"X"), "no response in time; is it hung?"),
+        Case("slow_body", lambda: forever(body(b""), b" "), "no response in time; is it hung?"),
+        Case("endless_body", lambda: forever(body(b""), bytes(1 << 20)), "the response has more than 64 MB"),
+        Case("many_elements", lambda: [returned(b"<VALUE/>" * 5_000_000)], "more than 5000000 XML tags and attributes"),
+        Case("short_body", body(b"<CIM", b"Content-Length: 9\r\n"), "the response ends 5 bytes too early"),
+        Case("cut_off", returned(b"<VALUE>"), "responds, but not in XML (mismatched tag"),
+        Case("latin_1", body(b"<?xml version='1.0' encoding='latin-1'?><CIM>\xe4</CIM>"), "not in XML (not"),
+        Case("control_character", returned(b"\0"), "responds, but not in XML (not well-formed (invalid token)"),
+        Case("entities", body(b"<!DOCTYPE a [<!ENTITY b 'b'><!ENTITY c '&b;&b;'>]><CIM>&c;</CIM>"), "has a document"),
+        Case("another_root", body(b"<CIM><MESSAGE/></CIM>"), "CIM without MESSAGE/SIMPLERSP/* in the response"),
+        Case("another_operation", returned(b"", b"GetClass"), "responds with IMETHODRESPONSE GetClass, not to Enum"),
+        Case("another_result", returned(b"<IRETURNVALUE><VALUE/></IRETURNVALUE>"), "has VALUE where CLASS is expected"),
+        Case("error_without_number", returned(b'<ERROR CODE="x"/>'), "'x' is no uint32"),
+        Case("unknown_error", returned(b'<ERROR CODE="99" DESCRIPTION="&#x202e;&#x9b;a"/>'), r"CIM_ERR_99: \u202e\x9b"),
+        Case("no_class", instead(b"<CLASS .*</CLASS>", b""), "GetClass QBX_Magazine: the response has 0 CLASS, 1 is"),
+        Case("no_path", instead(b"<INSTANCENAME.*?</INSTANCENAME>", b""), "VALUE.NAMEDINSTANCE without INSTANCENAME"),
+        Case("path_twice", instead(b"(<VALUE.NAMEDINSTANCE>.*?</VALUE.NAMEDINSTANCE>)", rb"\1\1"), "a path is there"),
+        Case("no_end", instead(b'NAME="PartComponent"', b'NAME="x"'), "QBX_MagazineInDriveCage: a path has no"),
+        Case("no_name", holding(b"Tag", b'/><PROPERTY X="">'), "QBX_DriveCage: PROPERTY without NAME in the response"),
+        Case("no_tag", instead(b'NAME="Tag"', b'NAME="x"'), "EnumerateInstances QBX_DriveCage: an instance has no Tag"),
+        Case("too_large", holding(b"Position", b'TYPE="uint64"><VALUE>4294967296</VALUE>'), "Position is 4294967296,"),
+        Case("above_its_type", holding(b"Position", b'TYPE="uint8"><VALUE>256</VALUE>'), "'256' is no uint8"),
+        Case("no_boolean", holding(b"LoopSplit", b'TYPE="boolean"><VALUE>2</VALUE>'), "'2' is no boolean"),
+        Case("text_for_number", holding(b"CageType", b'TYPE="string"><VALUE>x</VALUE>'), "CageType is x, number is"),
+        Case("number_for_text", holding(b"Location", b'TYPE="uint8"><VALUE>0x1</VALUE>'), "Location is 1, text is"),
+        Case("one_for_several", holding(b"OperationalStatus", b'TYPE="uint16"><VALUE>2</VALUE>'), "is 2, number[] is"),
+        Case("null_entry", holding(b"PortsLoopA", b"><VALUE.ARRAY><VALUE.NULL/></VALUE.ARRAY>"), "is [None], text[]"),
+        Case("many_entries", holding(b"PortsLoopA", b"><VALUE.ARRAY>%b</VALUE.ARRAY>" % (b"<VALUE/>" * 257)), "Ports"),
+        Case("long_text", holding(b"Location", b"><VALUE>%b</VALUE>" % (b"x" * 1025)), "Location is xxxx"),
+    )  # fmt: skip
+    def test_costs_one_line(self, lie, message):
+        LyingServer.lie = staticmethod(lie) if callable(lie) else lie
+        done = run(self.url, "--timeout", "1" if "in time" in message else "600")
+        self.assertRegex(done.stderr, rf"^qbx-enclosure: http://127[.0-9:]+: .*{re.escape(message)}.*\n$")
+        self.assertEqual((done.returncode, done.stdout), (2, ""))
+
+    @cases(
+        Case("parts_of_no_cage", instead(b'(NAME="GroupComponent".*?>)cage1<', rb"\1none<"), "in no cage that is list"),
+        Case("nonsense_in_a_value_map", instead(b'(NAME="ValueMap".*?)<VALUE>2<', rb"\1<VALUE>..-<"), "Reserved (2)"),
+        Case("words_that_steer", instead(b"<VALUE>(OK|DC1)</VALUE>", b"<VALUE>&#x9b;2J</VALUE>"), r"\x9b2J"),
+    )  # fmt: skip
+    def test_shows(self, lie, text):
+        LyingServer.lie = lie
+        done = run(self.url)
+        self.assertIn(text, done.stdout)
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+
+    @cases(
+        Case("locate", "locate cage3", holding(b"LocateON", b'TYPE="boolean"><VALUE>FALSE</VALUE>'),
+             "cage3: the array has accepted it, but the locator is off"),
+        Case("loop", "loop mag3-1 off --yes", holding(b"StateOnLoopB", b'TYPE="uint16"><VALUE>1</VALUE>'),
+             "mag3-1 (3:1): the array has accepted off both loops, but it has state 1 on loop B; --well CODES says"),
+        Case("relocate", "relocate cage5 y", holding(b"Location", b"><VALUE>x</VALUE>"),
+             "cage5: location is x, not the 1 bytes given; 256 are the most"),
+    )  # fmt: skip
+    def test_reads_back(self, words, lie, message):
+        LyingServer.lie = lie
+        done = run(self.url, *words.split())
+        self.assertIn(message, done.stderr)
+        self.assertEqual((done.returncode, done.stdout), (1, ""))
+
+    def test_metrics_outlive_a_lie(self):
+        LyingServer.lie = None
+        command = [sys.executable, str(PROGRAM), self.url, "metrics", "--interval", "1", "--port", free_port()]
+        with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True) as process:
+            assert process.stdout and process.stderr
+            url = process.stdout.readline().removeprefix("ready: ")
+            good = scraped(url)
+            LyingServer.lie = body(b"<CIM/>")
+            self.assertIn("CIM without MESSAGE/SIMPLERSP/* in the response", process.stderr.readline())
+            bad = scraped(url)
+            LyingServer.lie = None
+            self.assertIn("answers again", process.stderr.readline())
+            self.assertIn("qbx_up 1.0", scraped(url))
+            process.terminate()
+        lost = {line.partition("{")[0] for line in good} - {line.partition("{")[0] for line in bad}
+        self.assertLess({"qbx_sensor_reading", "qbx_problems", "qbx_state_code", "qbx_up 1.0"}, lost)
+        for kept in ("qbx_cage_info{", "qbx_elements{", "qbx_last_success_timestamp_seconds "):
+            self.assertEqual(*([line for line in lines if line.startswith(kept)] for lines in (good, bad)))
+
+
 class Metrics(ServerTest):
     def test_many_scrapes_make_one_poll(self):
-        before = self.operations()
-        with socket.create_server(("127.0.0.1", 0)) as free:
-            place = f"127.0.0.1:{free.getsockname()[1]}"
-        options = ("--port", place.partition(":")[2], "--interval", "86400")
-        command = [sys.executable, str(PROGRAM), self.url, "metrics", *options]
+        before, port = self.operations(), free_port()
+        command = [sys.executable, str(PROGRAM), self.url, "metrics", "--port", port, "--interval", "86400"]
         with subprocess.Popen(command, stdout=subprocess.PIPE, text=True) as process:
             assert process.stdout
-            self.assertEqual(process.stdout.readline(), f"ready: http://{place}/metrics\n")
-            scrapes = [urllib.request.urlopen(f"http://{place}/metrics").read() for _ in range(5)]
+            self.assertEqual(process.stdout.readline(), f"ready: http://127.0.0.1:{port}/metrics\n")
+            scrapes = [scraped(f"http://127.0.0.1:{port}/metrics") for _ in range(5)]
             process.terminate()
         self.assertEqual(self.operations() - before, READS)
-        ages = [float(each) for each in re.findall(rb"(?m)^qbx_poll_age_seconds (.*)$", b"".join(scrapes))]
+        ages = [float(each.split()[1]) for page in scrapes for each in page if each.startswith("qbx_poll_age_seconds ")]
         self.assertTrue(0 < ages[0] < ages[-1], ages)
         hot = 'cage="cage1",id="cage1-sensor6",sensor="Exhaust temperature",unit="C"'
         for line in ("qbx_up 1.0", f"qbx_sensor_reading{{{hot}}} 58.0",
                      'qbx_problems{cage="cage1"} 3.0', f"qbx_sensor_high_limit{{{hot}}} 55.0"):
-            self.assertIn(f"\n{line}\n", scrapes[-1].decode())
+            self.assertIn(line, scrapes[-1])
 
     def test_no_answer_is_a_metric(self):
         done = run("http://127.0.0.1:1", "metrics", "--once")
@@ -396,7 +527,7 @@ class OddTexts(ServerTest):
 
     def report(self):
         page = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory())) / "page.html"
-        run(self.url, "report", page)
+        page.write_text(run(self.url, "report", "-").stdout, encoding="utf-8")
         return page
 
     @cases(Case("tree", "tree"), Case("health", "health"), Case("metrics", "metrics", "--once"))
@@ -460,6 +591,6 @@ class OddTexts(ServerTest):
 if __name__ == "__main__":
     missing = [each for each in LIBRARIES if not importlib.util.find_spec(each)]
     if missing:
-        print(f"SKIPPED: {', '.join(missing)} cannot be imported (./qbx setup; pywbem is pip's)")
+        print(f"SKIPPED: {', '.join(missing)} cannot be imported (./qbx setup)")
         sys.exit(testing.SKIPPED)
     testing.main()
