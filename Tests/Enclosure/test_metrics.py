@@ -15,12 +15,18 @@ import subprocess
 import sys
 import tempfile
 import threading
+import unittest.mock
 import urllib.error
 import urllib.request
 
 from qbx_support import testing
+from qbx_support.raw import SECONDS
+from qbx_support.server import ROOT
 from qbx_support.testing import Case, Test, cases
 from test_enclosure import LIBRARIES, ODD, PROGRAM, READS, LyingServer, ServerTest, body, changed, run
+
+sys.path.insert(0, str(ROOT / "Enclosure"))
+from qbx_enclosure import exporter, webconfig
 
 HASH = "$2b$04$hu.ICf0KXqb3dfObt18fveJQRwy.xWNX.0tgOb.g7e/3uR413syE2"  # of "secret"
 OTHER = "$2b$04$/PAVOOr/RIgFwLig1fICqe1rpcnv7nv1wRHw/UuVzdXPl.f4lZlqO"  # of "changed"
@@ -31,6 +37,13 @@ def listed(folder, **urls):
     file = pathlib.Path(folder) / "sites.toml"
     file.write_text("".join(f'[array.{name}]\nurl = "{url}"\nuser = "admin"\n' for name, url in urls.items()))
     return ["--sites", str(file), "all"]
+
+
+def certified(folder, key, certificate):
+    """Writes a key and a certificate of this machine."""
+    make = "req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1"
+    command = ["openssl", *make.split(), "-keyout", key, "-out", certificate]
+    subprocess.run(command, check=True, capture_output=True, cwd=folder)
 
 
 @contextlib.contextmanager
@@ -46,11 +59,16 @@ def exporting(*words):
             process.terminate()
 
 
+def basic(password):
+    """The header field for a user:password."""
+    return f"Basic {base64.b64encode(password.encode()).decode()}"
+
+
 def get(url, password="", context=None, **fields):
     """The status and the text of a response."""
     fields = {name.replace("_", "-"): value for name, value in fields.items()}
     if password:
-        fields["Authorization"] = f"Basic {base64.b64encode(password.encode()).decode()}"
+        fields["Authorization"] = basic(password)
     try:
         response = urllib.request.urlopen(urllib.request.Request(url, headers=fields), context=context)
     except urllib.error.HTTPError as error:
@@ -74,9 +92,10 @@ class Probe(ServerTest):
         with exporting("--interval", "86400", *listed(self.folder, a1=self.server.url)) as (url, _):
             with concurrent.futures.ThreadPoolExecutor(8) as pool:
                 pages = [text for _, text in pool.map(get, [f"{url}/probe?target=a1"] * 8)]
+            pages.append(get(f"{url}/probe?target=a1")[1])
             self.assertEqual(self.operations() - before, READS)
             self.assertNotIn("qbx_up", get(f"{url}/metrics")[1])
-            self.assertIn('"targets": [\n      "a1"', get(f"{url}/targets")[1])
+            self.assertEqual(json.loads(get(f"{url}/targets")[1])[0]["targets"], ["a1"])
         hot = 'array="a1",cage="cage1",element="cage1-sensor6"'
         for line in (
             'qbx_up{array="a1"} 1.0', 'qbx_problems{array="a1",cage="cage1"} 3.0',
@@ -119,13 +138,6 @@ class Probe(ServerTest):
         self.assertEqual((actual, text[: len(message)], text.count("\n")), (status, message, 1))
         self.assertEqual(self.operations(), before)
 
-    def test_slow_clients_do_not_keep_others_out(self):
-        with exporting(*listed(self.folder, a1=self.server.url)) as (url, _), contextlib.ExitStack() as slow:
-            port = int(url.rpartition(":")[2])
-            for _ in range(300):
-                slow.enter_context(socket.create_connection(("127.0.0.1", port))).sendall(b"GET /metrics")
-            self.assertIn('qbx_up{array="a1"} 1.0', get(f"{url}/probe?target=a1")[1])
-
     def test_text_file_holds_all_arrays(self):
         file = pathlib.Path(self.folder) / "qbx.prom"
         file.write_text("before")
@@ -160,6 +172,22 @@ class Probe(ServerTest):
             self.assertEqual((done.stderr, done.returncode), ("", 0))
 
 
+class SlowClients(Test):
+    @cases(Case("too_many", 3, 86400), Case("too_slow", 256, 0))
+    def test_are_cut_off_when(self, most, seconds):
+        limits = {"MOST_CONNECTIONS": most, "REQUEST_SECONDS": seconds}
+        self.enterContext(unittest.mock.patch.multiple(exporter, **limits))
+        self.enterContext(unittest.mock.patch.object(exporter.Handler, "timeout", 86400))
+        server = self.enterContext(exporter.Exporter("127.0.0.1", 0, {}, webconfig.WebConfig(None, print), None))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.shutdown)
+        place = "127.0.0.1", server.server_port
+        clients = [self.enterContext(socket.create_connection(place, SECONDS)) for _ in range(4)]
+        self.assertEqual(clients[0].recv(1), b"")
+        if seconds:
+            self.assertEqual(get(f"http://127.0.0.1:{server.server_port}/metrics")[0], 200)
+
+
 class LostArray(ServerTest):
     def test_inventory_is_kept(self):
         LyingServer.url, LyingServer.lie = f"{self.server.url}/cimom", None
@@ -168,13 +196,13 @@ class LostArray(ServerTest):
         threading.Thread(target=liar.serve_forever, daemon=True).start()
         self.addCleanup(liar.shutdown)
         url = f"http://admin:admin@127.0.0.1:{liar.server_address[1]}"
-        with exporting(url, "--interval", "0") as (exporter, process):
-            good = get(f"{exporter}/metrics")[1]
+        with exporting(url, "--interval", "0") as (place, process):
+            good = get(f"{place}/metrics")[1]
             LyingServer.lie = body(b"<CIM/>")
-            bad = get(f"{exporter}/metrics")[1]
+            bad = get(f"{place}/metrics")[1]
             self.assertIn("CIM without MESSAGE/SIMPLERSP/* in the response", process.stderr.readline())
             LyingServer.lie = None
-            self.assertEqual(names(get(f"{exporter}/metrics")[1]), names(good))
+            self.assertEqual(names(get(f"{place}/metrics")[1]), names(good))
             self.assertIn("answers again", process.stderr.readline())
         lost = names(good) - names(bad)
         self.assertLess({"qbx_sensor_voltage_volts", "qbx_problems", "qbx_needs_attention", "qbx_state_code"}, lost)
@@ -190,9 +218,7 @@ class Web(Test):
     @classmethod
     def setUpClass(cls):
         cls.folder = pathlib.Path(cls.enterClassContext(tempfile.TemporaryDirectory()))
-        make = "req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1"
-        command = ["openssl", *make.split(), "-keyout", "key.pem", "-out", "cert.pem"]
-        subprocess.run(command, check=True, capture_output=True, cwd=cls.folder)
+        certified(cls.folder, "key.pem", "cert.pem")
 
     def setUp(self):
         if not all(map(importlib.util.find_spec, ("bcrypt", "yaml"))):
@@ -221,6 +247,13 @@ class Web(Test):
             self.write(basic_auth_users={"one": "changed"})
             self.assertEqual(statuses("one:changed"), [200])
             self.assertIn("one: no bcrypt hash; htpasswd", process.stderr.readline())
+
+    def test_hash_is_computed_once(self):
+        self.write(basic_auth_users={"one": HASH})
+        config = webconfig.WebConfig(str(self.file), print)
+        with unittest.mock.patch.object(webconfig, "matches", wraps=webconfig.matches) as computed:
+            admitted = [config.admits(basic(f"one:{each}")) for each in ("secret", "secret", "wrong", "wrong")]
+        self.assertEqual((admitted, computed.call_count), ([True, True, False, False], 2))
 
     @cases(
         Case("file_that_is_not_there", None, "No such file or directory"),
