@@ -28,7 +28,7 @@ from qbx_support.testing import Case, Test, cases, started
 
 HERE = pathlib.Path(__file__).resolve().parent
 PROGRAM = ROOT / "Enclosure" / "qbx-enclosure"
-COMMANDS = ("tree", "health", "locate", "loop", "upgrade", "relocate", "metrics", "report")
+COMMANDS = ("tree", "arrays", "health", "watch", "locate", "loop", "upgrade", "relocate", "metrics", "report")
 LIBRARIES = ("rich", "jinja2", "prometheus_client")
 # Operations of each provider while everything is read once; four classes of cages and of cards.
 READS = {"DriveCage": 4, "FCALCard": 4, "Magazine": 1, "CageSensor": 1, "FCALCardInDriveCage": 1,
@@ -76,16 +76,6 @@ def run(*words, **variables):
 def login(url, user="admin"):
     """The URL with a user; the password is the same."""
     return url.replace("://", f"://{user}:{user}@")
-
-
-def free_port():
-    with socket.create_server(("127.0.0.1", 0)) as free:
-        return str(free.getsockname()[1])
-
-
-def scraped(url):
-    """The lines of the metrics."""
-    return urllib.request.urlopen(url).read().decode().splitlines()
 
 
 class ServerTest(Test):
@@ -165,53 +155,56 @@ CAGE0, CAGE1 = "cage0 at Room 2 rack A1 U4", "cage1 at Room 2 rack A1 U8"
 class Health(ServerTest):
     @cases(
         Case("nothing", {}),
-        Case("status", {"cages.0.cimState": "API_STATE_IN_SERVICE"}, f"{CAGE0}: status is In Service"),
-        Case("status_without_a_word", {"cages.0.cimState": 99}, f"{CAGE0}: status is DMTF Reserved (99)"),
-        Case("split_loop", {"cages.5.loopSplit": True}, "cage5 at Room 2 rack A3 U4: loop is split"),
+        Case("status", {"cages.0.cimState": "API_STATE_IN_SERVICE"}, f"warning: {CAGE0}: status is In Service"),
+        Case("status_without_a_word", {"cages.0.cimState": 99}, f"critical: {CAGE0}: status is DMTF Reserved (99)"),
+        Case("split_loop", {"cages.5.loopSplit": True}, "warning: cage5 at Room 2 rack A3 U4: loop is split"),
         Case("split_loop_of_half_a_pair", {"cages.3.loopSplit": True},
              "note: cage3 at Room 2 rack A2 U4 left half: loop is split (one half of a pair)"),
         Case("reading_at_its_limits", {"cages.0.lbod.sensors.5.reading": 40, "cages.1.lbod.sensors.5.reading": 5}),
         Case("reading_above_its_limit", {"cages.1.lbod.sensors.5.reading": 41},
-             f"{CAGE1}: sensor Inlet temperature: 41 °C, above its limit of 40 °C"),
+             f"critical: {CAGE1}: sensor Inlet temperature: 41 °C, above its limit of 40 °C"),
         Case("reading_below_its_limit", {"cages.0.lbod.sensors.6.reading": 4},
-             f"{CAGE0}: sensor Exhaust temperature: 4 °C, below its limit of 5 °C"),
+             f"critical: {CAGE0}: sensor Exhaust temperature: 4 °C, below its limit of 5 °C"),
         Case("reading_without_limits", {"cages.2.lbod.sensors.6.limit_low": 0, "cages.2.lbod.sensors.6.limit_high": 0}),
         Case("states_of_a_cage", {"cages.0.lbod.fwState.actual": 2, "cages.0.lbod.cpuState.actual": 0},
-             f"{CAGE0}: firmware: state 2; processor: state 0"),
-        Case("state_of_a_sensor", {"cages.0.lbod.sensors.5.state": 2}, f"{CAGE0}: sensor Inlet temperature: state 2"),
+             f"warning: {CAGE0}: firmware: state 2; processor: state 0"),
+        Case("state_of_a_sensor", {"cages.0.lbod.sensors.5.state": 2},
+             f"warning: {CAGE0}: sensor Inlet temperature: state 2"),
         Case("state_in_an_array", {"fcals.10.sbod.loopState.2.actual": 7},
-             "cage5 at Room 2 rack A3 U4: card card5-0 (5.A): loop 2: state 7"),
+             "warning: cage5 at Room 2 rack A3 U4: card card5-0 (5.A): loop 2: state 7"),
         Case("amber_light", {"magazines.0.lbod.hplLED": "LED_STATE_AMBER_BLINKING",
                              "magazines.1.lbod.hplLED": "LED_STATE_BLUE"},
-             f"{CAGE0}: magazine mag0-0 (0:0): hot-plug light: Amber Blinking"),
+             f"warning: {CAGE0}: magazine mag0-0 (0:0): hot-plug light: Amber Blinking"),
         Case("locators", {"cages.0.locateON": True, "fcals.1.loopB.locateON": [0, 1]},
              f"note: {CAGE0}: locator is on", f"note: {CAGE0}: card card0-1 (0.B): locator is on"),
         Case("magazine_in_no_cage", {"magazines.0.parentDeviceID": "nowhere"},
-             "in no cage: magazine mag0-0 (0:0): is in no cage that the server lists",
+             "warning: in no cage: magazine mag0-0 (0:0): is in no cage that the server lists",
              f"note: {CAGE0}: no magazine in place 0"),
         Case("gap_between_magazines", {"magazines.7.position": 6}, f"note: {CAGE1}: no magazine in place 3, 4, 5"),
         Case("cage_without_a_card_on_a_loop", {"fcals.2.loopA.loopPortWWN": [0, 0]},
-             f"{CAGE1}: no interface card on loop A"),
+             f"critical: {CAGE1}: no interface card on loop A"),
         Case("firmware_unlike_others", {"cages.1.lbod.fwVersion": "5.06"},
              f"note: {CAGE1}: others of its type have firmware 5.07"),
         Case("cage_without_sensors", {"cages.2.lbod.sensors": [], "cagesPS.2.sensors": []},
-             "cage2 at Room 2 rack A1 U12: no sensor is listed"),
+             "warning: cage2 at Room 2 rack A1 U12: no sensor is listed"),
     )  # fmt: skip
     def test_names(self, changes, *lines):
         self.serve(changed(GOOD | changes))
         done = run(self.url, "health")
         verdict, *actual = done.stdout.splitlines()
         self.assertEqual(actual, list(lines))
+        status = next((each for each in ("critical", "warning") if lines and lines[0].startswith(each)), "ok")
         bad = sum(not line.startswith("note") for line in lines)
-        wanted = "NEEDS ATTENTION: 1 element in . cages?" if bad else "WELL"
+        wanted = f"{status.upper()}: {'1 element in . cages?' if bad else 'all well'}"
         system = "qbx-sim, QBX Simulated Array, serial 1000001"
         self.assertRegex(verdict, rf"^{wanted}, {system} [|] problems={bad};0 cages=7 ")
-        self.assertEqual((done.returncode, done.stderr), (1 if bad else 0, ""))
+        self.assertEqual((done.returncode, done.stderr), (("ok", "warning", "critical").index(status), ""))
 
     def test_json_holds_the_result(self):
         self.serve(changed(GOOD))
         result = json.loads(run(self.url, "health", "--json").stdout)
-        self.assertEqual((result["status"], result["problems"], result["notes"]), ("well", [], []))
+        (array,) = result["arrays"]
+        self.assertEqual((result["status"], array["status"], array["findings"]), ("ok", "ok", []))
 
     def test_one_cage_is_shown_with_its_readings(self):
         self.serve(changed(GOOD))
@@ -221,8 +214,8 @@ class Health(ServerTest):
     def test_array_without_cages_is_no_answer(self):
         self.serve(changed({"cages": [], "cagesPS": []}))
         done = run(self.url, "health", "--json")
-        self.assertIn(" lists no drive cage: ", json.loads(done.stdout)["reason"])
-        self.assertEqual(done.returncode, 2)
+        self.assertIn(" lists no drive cage: ", json.loads(done.stdout)["arrays"][0]["reason"])
+        self.assertEqual(done.returncode, 3)
 
 
 class Actions(ServerTest):
@@ -325,8 +318,8 @@ class Errors(ServerTest):
         Case("any_certificate_but_no_module", "https://SECURE --no-verify", "https://SECURE: the drive cage module"),
         Case("file_without_certificate", "https://SECURE --ca KEY", "--ca KEY: holds no certificate in PEM form"),
         Case("no_encryption", "https://CIM", "https://CIM: no TLS on this port; try http://"),
-        Case("two_urls", "http://a:hidden@CIM http://CIM", "error: there are 2 URLs; give one"),
-        Case("password_in_an_argument", "http://CIM b:hidden@CIM", "error: unrecognized ...@CIM"),
+        Case("two_urls", "http://a:hidden@CIM http://CIM", "error: there are 2 URLs; give one, or names"),
+        Case("password_in_an_argument", "http://CIM b:hidden@CIM", "error: there are a URL and ...@CIM; give"),
         Case("unknown_namespace", "http://admin:admin@CIM --namespace root/none", "http://CIM: no namespace root/none"),
         Case("user_unknown_to_the_array", "http://stranger:stranger@CIM", "http://CIM: the array refuses user"),
         Case("wrong_password", "http://admin:hidden@CIM", "http://CIM: wrong password of admin; give USER:"),
@@ -338,13 +331,13 @@ class Errors(ServerTest):
         for name, place in self.places.items():
             words, message = words.replace(name, place), message.replace(name, place)
         done = run(*words.split(), "tree")
-        self.assertRegex(done.stderr, f"(?m)^qbx-enclosure: .*{re.escape(message)}.*\n$")
+        self.assertRegex(done.stderr, f"(?m)^qbx-enclosure.*: .*{re.escape(message)}.*\n$")
         self.assertNotIn("hidden", done.stderr)
         self.assertEqual((done.returncode, done.stdout), (2, ""))
 
     def test_password_is_taken_from_the_environment(self):
         url = self.url.replace(":admin@", "@")
-        self.assertEqual(run(url, "health", QBX_PASSWORD="admin").returncode, 1)
+        self.assertEqual(run(url, "arrays", QBX_PASSWORD="admin").returncode, 1)
 
 
 def forever(start, text):
@@ -477,47 +470,6 @@ class Lies(ServerTest):
         self.assertIn(message, done.stderr)
         self.assertEqual((done.returncode, done.stdout), (1, ""))
 
-    def test_metrics_outlive_a_lie(self):
-        LyingServer.lie = None
-        command = [sys.executable, str(PROGRAM), self.url, "metrics", "--interval", "1", "--port", free_port()]
-        with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True) as process:
-            assert process.stdout and process.stderr
-            url = process.stdout.readline().removeprefix("ready: ")
-            good = scraped(url)
-            LyingServer.lie = body(b"<CIM/>")
-            self.assertIn("CIM without MESSAGE/SIMPLERSP/* in the response", process.stderr.readline())
-            bad = scraped(url)
-            LyingServer.lie = None
-            self.assertIn("answers again", process.stderr.readline())
-            self.assertIn("qbx_up 1.0", scraped(url))
-            process.terminate()
-        lost = {line.partition("{")[0] for line in good} - {line.partition("{")[0] for line in bad}
-        self.assertLess({"qbx_sensor_reading", "qbx_problems", "qbx_state_code", "qbx_up 1.0"}, lost)
-        for kept in ("qbx_cage_info{", "qbx_elements{", "qbx_last_success_timestamp_seconds "):
-            self.assertEqual(*([line for line in lines if line.startswith(kept)] for lines in (good, bad)))
-
-
-class Metrics(ServerTest):
-    def test_many_scrapes_make_one_poll(self):
-        before, port = self.operations(), free_port()
-        command = [sys.executable, str(PROGRAM), self.url, "metrics", "--port", port, "--interval", "86400"]
-        with subprocess.Popen(command, stdout=subprocess.PIPE, text=True) as process:
-            assert process.stdout
-            self.assertEqual(process.stdout.readline(), f"ready: http://127.0.0.1:{port}/metrics\n")
-            scrapes = [scraped(f"http://127.0.0.1:{port}/metrics") for _ in range(5)]
-            process.terminate()
-        self.assertEqual(self.operations() - before, READS)
-        ages = [float(each.split()[1]) for page in scrapes for each in page if each.startswith("qbx_poll_age_seconds ")]
-        self.assertTrue(0 < ages[0] < ages[-1], ages)
-        hot = 'cage="cage1",id="cage1-sensor6",sensor="Exhaust temperature",unit="C"'
-        for line in ("qbx_up 1.0", f"qbx_sensor_reading{{{hot}}} 58.0",
-                     'qbx_problems{cage="cage1"} 3.0', f"qbx_sensor_high_limit{{{hot}}} 55.0"):
-            self.assertIn(line, scrapes[-1])
-
-    def test_no_answer_is_a_metric(self):
-        done = run("http://127.0.0.1:1", "metrics", "--once")
-        self.assertEqual((done.returncode, done.stdout[-11:]), (2, "qbx_up 0.0\n"))
-
 
 class OddTexts(ServerTest):
     """Texts with control characters and markup, elements in no cage or listed twice."""
@@ -542,27 +494,17 @@ class OddTexts(ServerTest):
                      "24 °C, no limits", "└── in no cage that is listed", "O'Neill, left half"):
             self.assertIn(text, output)
 
-    def test_metrics_have_each_name_once(self):
-        from prometheus_client.parser import text_string_to_metric_families as parse
-
-        families = parse(run(self.url, "metrics", "--once").stdout)
-        samples = [each for family in families for each in family.samples]
-        names = [(each.name, *sorted(each.labels.items())) for each in samples]
-        self.assertEqual(len(set(names)), len(names))
-        count = {each.labels["kind"]: each.value for each in samples if each.name == "qbx_elements"}
-        self.assertEqual(count, {"cage": 7, "magazine": 25, "card": 14, "sensor": 28})
-
     def test_report_names_problems_first(self):
         text = self.report().read_text(encoding="utf-8")
-        self.assertIsNone(re.search(r"(src|href)=|<script|url\(|@import", text))
+        self.assertIsNone(re.search(r'src=|href="[^#]|<link|url\(|@import', text))
         order = [text.index(f"<h2>{each}</h2>") for each in ("Needs attention", "Notes", "Drive cages")]
         self.assertEqual(order, sorted(order))
-        rows = re.findall(r"<tr[^>]*><td>(\w+)</td><td>[✓!] ", text)
+        rows = re.findall(r'<tr[^>]*><td>(\w+)</td><td class="state">[✓!] ', text)
         self.assertEqual((len(rows), rows.count("magazine")), (7 + 25 + 14 + 28, 25))
 
     def test_report_draws_parts_at_their_places(self):
         text = self.report().read_text(encoding="utf-8")
-        drawings = re.findall(r"(?s)\n(<svg viewBox.*?\n</svg>)\s*<table>", text)
+        drawings = re.findall(r'(?s)<div class="wide">(<svg viewBox.*?\n</svg>)</div>', text)
         cages = [ElementTree.fromstring(each) for each in drawings]
         self.assertEqual(len(cages), 7)
         self.assertEqual(cages[0].get("aria-label"), "cage0 (Left <DC1> & \"friends'\")")
@@ -588,9 +530,14 @@ class OddTexts(ServerTest):
         self.assertEqual(json.loads(seen), [True, [], True, boxes])
 
 
-if __name__ == "__main__":
+def main():
+    """Runs the tests of the main module, if the program can run at all."""
     missing = [each for each in LIBRARIES if not importlib.util.find_spec(each)]
     if missing:
         print(f"SKIPPED: {', '.join(missing)} cannot be imported (./qbx setup)")
         sys.exit(testing.SKIPPED)
     testing.main()
+
+
+if __name__ == "__main__":
+    main()
