@@ -3,7 +3,7 @@
 import argparse
 import contextlib
 import json
-import os
+import math
 import pathlib
 import re
 import subprocess
@@ -22,14 +22,19 @@ COUNTED += ("EnumerateInstances QBX_MagazineInDriveCage", "Associators of the sy
 COUNTED += ("GetInstance QBX_Magazine, middle", "GetInstance QBX_SystemPackage, static")
 
 
+# Writes an array file of so many records. One that has changed in the last seconds is read at every query.
+def write_array(file, records, shape):
+    file.write_text(json.dumps(arrays.large(records, shape)))
+    while time.time() - file.stat().st_ctime < 4:
+        time.sleep(0.1)
+
+
 # An array file of so many records in a folder of its own.
 @contextlib.contextmanager
 def array_file(records, shape):
     with tempfile.TemporaryDirectory(prefix="qbx-bench-") as folder:
         file = pathlib.Path(folder, "array.json")
-        file.write_text(json.dumps(arrays.large(records, shape)))
-        hour_ago = time.time() - 3600
-        os.utime(file, (hour_ago, hour_ago))  # a file of the last seconds is read at every query
+        write_array(file, records, shape)
         yield file
 
 
@@ -101,25 +106,52 @@ def module(build, records):
     return dict(sorted(found.items()))
 
 
-# Everything about the embedded server and the module, printed and returned.
-def everything(options):
-    found: dict[str, dict] = {"load": {}, "instructions": {}, "module": {}}
-    for records, shape in (10, "m"), (options.records, "m"), (options.records, "c"):
+# {shape and size: figures} of the embedded server, and of those given beside it.
+def loads(options):
+    found = {}
+    for records, shape in [*((size, "c") for size in options.records), (options.records[-1], "m")]:
         print(f"\n{records} records, shape {shape}")
         with array_file(records, shape) as file, contextlib.ExitStack() as servers:
-            urls = {}
-            for name, schema in ("own schema", None), ("given schema", options.schema):
-                if schema or name == "own schema":
-                    server = embedded(options.build, file, schema)
-                    urls[name] = servers.enter_context(server)[0]
-            figures = load.load(urls, options.rows, options.seconds, options.rounds)
-            found["load"][f"{shape}{records}"] = figures
-    for records in 10, options.records:
+            urls = {"embedded": servers.enter_context(embedded(options.build, file, options.schema))[0]}
+            if options.array:
+                write_array(options.array, records, shape)
+            urls |= {url: url for url in options.compare or ()}
+            pattern = options.rows if shape == "c" else f"^{load.LARGEST}$"
+            figures = load.load(urls, pattern, options.seconds, options.rounds)
+            found[f"{shape}{records}"] = figures
+    return found
+
+
+# {row: {server: exponent}}: CPU time grows as the number of records to the power of it.
+def growth(found, records):
+    least = next(size for size in records if size >= min(100, records[-1]))
+    if least == records[-1]:
+        return {}
+    few, many = (found[f"c{size}"]["rows"] for size in (least, records[-1]))
+
+    def exponent(row, server):
+        ratio = many[row][server]["cpu_ms"] / few[row][server]["cpu_ms"]
+        return round(math.log(ratio) / math.log(records[-1] / least), 2)
+
+    rows = {row: {server: exponent(row, server) for server in many[row]} for row in many if row in few}
+    print(f"\ngrowth from {least} to {records[-1]} records, as an exponent")
+    for row, by_server in rows.items():
+        print(f"{row:46}" + "".join(f"{each:8.2f}" for each in by_server.values()))
+    return rows
+
+
+# Everything about the embedded server and the module, printed and returned.
+def everything(options):
+    found: dict[str, dict] = {"load": loads(options), "instructions": {}, "module": {}}
+    found["growth"] = growth(found["load"], options.records)
+    if not options.count:
+        return found
+    for records in options.records[0], options.records[-1]:
         counts = counted(options.build, records, options.schema)
         found["instructions"][str(records)] = counts
         for row, count in counts.items():
             print(f"{row:44} of {records:5} records: {count / 1e6:10.3f} million instructions")
-    for records in 1, 100, options.records:
+    for records in 1, 100, 1000:
         found["module"] |= module(options.build, records)
     for row, sides in found["module"].items():
         line = f"{row:60} {sides['module']:8}"
@@ -150,36 +182,44 @@ def main():
     parser = argparse.ArgumentParser(
         prog="./qbx bench",
         description="Measures what requests cost: the embedded server (CPU time, wall time, memory, and instructions) "
-        "on arrays of 10 and of N records, and the module beside a lower bound (instructions). Prints tables, and "
+        "on arrays of several sizes, and the module beside a lower bound (instructions). Prints tables, and "
         "writes all to a file build/bench/*.json. Takes minutes, and wants a quiet machine.",
     )
     add = parser.add_argument
-    add("--quick", action="store_true", help="100 records and short measurements")
-    add("--records", metavar="N", type=int, default=1000, help="records of the large arrays (default 1000)")
+    add("--quick", action="store_true", help="10 and 100 records and short measurements")
+    add("--records", metavar="N", type=int, nargs="+", default=[10, 100, 1000, 10000], help="sizes of the arrays")
     add("--rows", metavar="REGEX", default="", help="only the requests whose name matches this expression")
+    add("--no-count", dest="count", action="store_false", help="count no instructions")
     add(
         "--schema",
         nargs="+",
         metavar="FILE",
-        help="a server with this schema too: root/qbx=FILE, and folders of included files",
+        help="another schema for the embedded server: root/qbx=FILE, and folders of included files",
     )
     add(
         "--compare",
         nargs="+",
         metavar="URL",
-        help="measure these servers instead, turn by turn; they must serve the same array: "
+        help="measure these servers, turn by turn; they must serve the same array: "
         "http://USER:PASSWORD@HOST:PORT, admin and admin when left out",
     )
+    add(
+        "--array",
+        metavar="FILE",
+        type=pathlib.Path,
+        help="the array file that the servers of --compare read: it is replaced by arrays of each size, and the "
+        "embedded server is measured beside them",
+    )
     add("--against", metavar="FILE", type=pathlib.Path, help="compare with an earlier file of build/bench")
-    add("--document", action="store_true", help="write the tables of instructions into Docs/Performance.md")
+    add("--document", action="store_true", help="write the tables into Docs/Performance.md")
     add("--build", default=ROOT / "build/release", help=argparse.SUPPRESS)
     options = parser.parse_args()
     if options.quick:
-        options.records = 100
+        options.records = [10, 100]
     options.seconds, options.rounds = (0.05, 1) if options.quick else (0.2, 3)
-    if options.document and options.compare:
-        parser.error("--document wants the embedded server, not --compare")
-    if options.compare:
+    if options.document and (options.rows or not options.count or (options.compare and not options.array)):
+        parser.error("--document wants all rows, counts, and the embedded server: with --compare, give --array too")
+    if options.compare and not options.array:
         urls = {url: url for url in options.compare}
         figures = load.load(urls, options.rows, options.seconds, options.rounds)
         found = {"load": {"given": figures}}
