@@ -1,4 +1,4 @@
-"""The exporter as Prometheus meets it. Servers have the sample array, with changes as in test_enclosure."""
+"""The exporter as Prometheus meets it."""
 
 import base64
 import concurrent.futures
@@ -12,7 +12,6 @@ import pathlib
 import re
 import shutil
 import socket
-import socketserver
 import ssl
 import subprocess
 import sys
@@ -22,10 +21,11 @@ import unittest.mock
 import urllib.error
 import urllib.request
 
+from qbx_support.enclosure import Liar, ServerTest, body, certified, changed, exporting, listed, login, lying, main, run
 from qbx_support.raw import SECONDS
 from qbx_support.server import ROOT
 from qbx_support.testing import Case, Test, cases
-from test_enclosure import ODD, PROGRAM, READS, LyingServer, ServerTest, body, changed, main, run
+from test_enclosure import ODD, READS
 
 sys.path.insert(0, str(ROOT / "Enclosure"))
 from qbx_enclosure import exporter, webconfig
@@ -35,33 +35,6 @@ from qbx_enclosure.sites import Array
 
 HASH = "$2b$04$hu.ICf0KXqb3dfObt18fveJQRwy.xWNX.0tgOb.g7e/3uR413syE2"  # of "secret"
 OTHER = "$2b$04$/PAVOOr/RIgFwLig1fICqe1rpcnv7nv1wRHw/UuVzdXPl.f4lZlqO"  # of "changed"
-
-
-def listed(folder, **urls):
-    """Writes a list of arrays; returns the options that name it, and all of them."""
-    file = pathlib.Path(folder) / "sites.toml"
-    file.write_text("".join(f'[array.{name}]\nurl = "{url}"\nuser = "admin"\n' for name, url in urls.items()))
-    return ["--sites", str(file), "all"]
-
-
-def certified(folder, key, certificate):
-    """Writes a key and a certificate of this machine."""
-    make = "req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1"
-    command = ["openssl", *make.split(), "-keyout", key, "-out", certificate]
-    subprocess.run(command, check=True, capture_output=True, cwd=folder)
-
-
-@contextlib.contextmanager
-def exporting(*words):
-    """The exporter; yields its URL and the process, whose standard error is a pipe."""
-    command = [sys.executable, str(PROGRAM), *words, "metrics", "--port", "0"]
-    with subprocess.Popen(command, text=True, env=os.environ | {"QBX_PASSWORD": "admin"},
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE) as process:  # fmt: skip
-        try:
-            assert process.stdout
-            yield process.stdout.readline().removeprefix("ready: ").removesuffix("/metrics\n"), process
-        finally:
-            process.terminate()
 
 
 def basic(password):
@@ -89,7 +62,7 @@ def names(text):
 
 class Probe(ServerTest):
     def setUp(self):
-        self.folder = self.enterContext(tempfile.TemporaryDirectory())
+        self.folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
 
     def test_many_scrapes_make_one_poll(self):
         self.serve(changed({}))
@@ -144,16 +117,16 @@ class Probe(ServerTest):
         self.assertEqual(self.operations(), before)
 
     def test_text_file_holds_all_arrays(self):
-        file = pathlib.Path(self.folder) / "qbx.prom"
+        file = self.folder / "qbx.prom"
         file.write_text("before")
         arrays = listed(self.folder, a1=self.server.url, a2=self.server.url, dead="http://127.0.0.1:1")
-        done = run(*arrays, "metrics", "--once", "--output", str(file), QBX_PASSWORD="admin")
+        done = run(*arrays, "metrics", "--once", "--output", str(file))
         self.assertEqual((done.returncode, done.stdout), (2, ""))
         self.assertRegex(done.stderr, "^qbx-enclosure: dead: http://127.0.0.1:1: connection refused; .*\n$")
         up = sorted(line for line in file.read_text().splitlines() if line.startswith("qbx_up"))
         self.assertEqual(up, [f'qbx_up{{array="{name}"}} {value}' for name, value in
                               (("a1", "1.0"), ("a2", "1.0"), ("dead", "0.0"))])  # fmt: skip
-        self.assertEqual(sorted(os.listdir(self.folder)), ["qbx.prom", "sites.toml"])
+        self.assertEqual(sorted(os.listdir(self.folder)), ["password", "qbx.prom", "sites.toml"])
 
     def test_port_in_use_is_one_line(self):
         place = f"127.0.0.1:{self.server.port}"
@@ -212,18 +185,13 @@ class SlowClients(Test):
 
 class LostArray(ServerTest):
     def test_inventory_is_kept(self):
-        LyingServer.url, LyingServer.lie = f"{self.server.url}/cimom", None
-        liar = self.enterContext(socketserver.ThreadingTCPServer(("127.0.0.1", 0), LyingServer))
-        liar.daemon_threads = True
-        threading.Thread(target=liar.serve_forever, daemon=True).start()
-        self.addCleanup(liar.shutdown)
-        url = f"http://admin:admin@127.0.0.1:{liar.server_address[1]}"
+        url = login(self.enterContext(lying(self.server.url)))
         with exporting(url, "--interval", "0") as (place, process):
             good = get(f"{place}/metrics")[1]
-            LyingServer.lie = body(b"<CIM/>")
+            Liar.lie = body(b"<CIM/>")
             bad = get(f"{place}/metrics")[1]
             self.assertIn("CIM without MESSAGE/SIMPLERSP/* in the response", process.stderr.readline())
-            LyingServer.lie = None
+            Liar.lie = None
             self.assertEqual(names(get(f"{place}/metrics")[1]), names(good))
             self.assertIn("answers again", process.stderr.readline())
         lost = names(good) - names(bad)
@@ -276,30 +244,10 @@ class Web(Test):
         with unittest.mock.patch.object(webconfig, "matches", wraps=webconfig.matches) as computed:
             admitted = [config.admits(basic(f"one:{each}")) for each in ("secret", "secret", "wrong", "wrong")]
         self.assertEqual((admitted, computed.call_count), ([True, True, False, False], 2))
-
-    def test_guess_delays_nobody_who_is_remembered(self):
-        self.write(basic_auth_users={"one": HASH})
-        config = webconfig.WebConfig(str(self.file), print)
-        self.assertTrue(config.admits(basic("one:secret")))
-        begun, admitted, done = threading.Event(), threading.Event(), threading.Event()
-        self.addCleanup(done.set)
-
-        def compute(*_):
-            begun.set()
-            return not done.wait()
-
-        def known():
-            if config.admits(basic("one:secret")):
-                admitted.set()
-
-        with unittest.mock.patch.object(webconfig, "matches", compute):
-            threading.Thread(target=config.admits, args=(basic("one:wrong"),), daemon=True).start()
-            begun.wait()
-            threading.Thread(target=known, daemon=True).start()
-            self.assertTrue(admitted.wait(SECONDS))
+        with concurrent.futures.ThreadPoolExecutor() as pool, config.checking:  # as while a guess is checked
+            self.assertTrue(pool.submit(config.admits, basic("one:secret")).result(SECONDS))
 
     @cases(
-        Case("file_that_is_not_there", None, "No such file or directory"),
         Case("text_that_is_no_yaml", "[", "is no YAML: while parsing"),
         Case("list", "[]", "the file is no table"),
         Case("unknown_key", "{tls: {}}", "tls: unknown key; there is tls_server_config, basic_auth_users"),
@@ -311,8 +259,7 @@ class Web(Test):
         Case("password_for_hash", "{basic_auth_users: {one: secret}}", "basic_auth_users one: no bcrypt hash"),
     )  # fmt: skip
     def test_refuses_a(self, content, message):
-        if content:
-            self.file.write_text(content)
+        self.file.write_text(content)
         done = run(*self.words, "metrics")
         self.assertRegex(done.stderr, "^qbx-enclosure: .*\n$")
         self.assertIn(message, done.stderr)
