@@ -115,7 +115,7 @@ def loads(options):
             urls = {"embedded": servers.enter_context(embedded(options.build, file, options.schema))[0]}
             if options.array:
                 write_array(options.array, records, shape)
-            urls |= {url: url for url in options.compare or ()}
+            urls |= dict(options.compare)
             pattern = options.rows if shape == "c" else f"^{load.LARGEST}$"
             figures = load.load(urls, pattern, options.seconds, options.rounds)
             found[f"{shape}{records}"] = figures
@@ -178,6 +178,12 @@ def compare(earlier, found):
             print(f"{' '.join(path):90}{before[path]:12}{now:12}{before[path] / now:7.2f}")
 
 
+# (name, URL) of a server on the command line.
+def named_server(text):
+    name, is_named, url = text.partition("=")
+    return (name, url) if is_named else (text, text)
+
+
 def main():
     parser = argparse.ArgumentParser(
         prog="./qbx bench",
@@ -199,7 +205,9 @@ def main():
     add(
         "--compare",
         nargs="+",
-        metavar="URL",
+        type=named_server,
+        default=[],
+        metavar="[NAME=]URL",
         help="measure these servers, turn by turn; they must serve the same array: "
         "http://USER:PASSWORD@HOST:PORT, admin and admin when left out",
     )
@@ -220,8 +228,7 @@ def main():
     if options.document and (options.rows or not options.count or (options.compare and not options.array)):
         parser.error("--document wants all rows, counts, and the embedded server: with --compare, give --array too")
     if options.compare and not options.array:
-        urls = {url: url for url in options.compare}
-        figures = load.load(urls, options.rows, options.seconds, options.rounds)
+        figures = load.load(dict(options.compare), options.rows, options.seconds, options.rounds)
         found = {"load": {"given": figures}}
     else:
         found = everything(options)
